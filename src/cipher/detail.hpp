@@ -1,0 +1,59 @@
+// Codec internals shared with the tests, benchmarks and fuzzers: the steps of
+// `encode` and `decode` one by one, with the nonce and the derived key passed
+// in, so each can be driven with known values.
+#pragma once
+
+#include <openssl/crypto.h>
+
+#include <array>
+
+#include "cipher.hpp"
+
+namespace cipher::detail {
+
+// A fixed-size secret, wiped when it goes away, whatever the path.
+template <std::size_t N>
+struct Secret {
+  std::array<std::uint8_t, N> bytes{};
+
+  Secret() = default;
+  Secret(const Secret&) = delete;
+  Secret& operator=(const Secret&) = delete;
+  ~Secret() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
+
+  std::uint8_t* data() { return bytes.data(); }
+  const std::uint8_t* data() const { return bytes.data(); }
+  static constexpr std::size_t size() { return N; }
+};
+
+using DerivedKey = Secret<KEY_LEN>;
+using Nonce = std::array<std::uint8_t, NONCE_LEN>;
+
+// PBKDF2-HMAC-SHA256 of the key text under KDF_SALT. Cannot fail.
+void derive_key(std::string_view key, DerivedKey& out);
+
+// Plain PBKDF2-HMAC-SHA256 for any password, salt and count. Cannot fail.
+void pbkdf2_hmac_sha256(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
+                        std::uint32_t iterations, std::span<std::uint8_t> out);
+
+// One zstd frame at COMPRESSION_LEVEL, no declared size, no checksum.
+Result<std::vector<std::uint8_t>> compress(std::string_view text);
+
+// Every frame of `data` in turn; skippable frames add nothing. At most
+// MAX_DECODED_BYTES come out.
+Result<std::string> decompress(std::span<const std::uint8_t> data);
+
+// nonce ‖ AES-256-GCM(plaintext) ‖ tag. Fails only when OpenSSL refuses.
+std::optional<std::vector<std::uint8_t>> seal(std::span<const std::uint8_t> plaintext,
+                                              const DerivedKey& key, const Nonce& nonce);
+
+// The checks before the key derivation: armour and length.
+Result<std::vector<std::uint8_t>> parse_frame(std::string_view armoured);
+
+// Everything after the key derivation: verify, decrypt, decompress, validate.
+Result<std::string> open_frame(std::span<const std::uint8_t> frame, const DerivedKey& key);
+
+Result<std::string> encode_with_nonce(std::string_view text, std::string_view key,
+                                      const Nonce& nonce);
+
+}  // namespace cipher::detail
