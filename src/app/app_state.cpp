@@ -1,0 +1,126 @@
+// Requests, timed runs and their completion, and the hidden rooms' entry and exit.
+#include "app_state.hpp"
+
+#include <openssl/sha.h>
+
+#include <algorithm>
+
+#include "cipher.hpp"
+#include "utf8.hpp"
+
+namespace app {
+
+const std::array<Digest, 3> ROOM_DIGESTS = {
+    // MathematicalRoom
+    Digest{0x2d, 0x20, 0x8a, 0x8f, 0xe6, 0x1d, 0x7d, 0xe4, 0x2b, 0xbe, 0xa7, 0x76, 0x2e, 0xbd, 0xee, 0xa1, 0xfd, 0x9a, 0xb8, 0xbb, 0x06, 0xaf, 0x3e, 0x8f, 0x13, 0x24, 0xe5, 0xda, 0x31, 0x41, 0x2e, 0x28},
+    // PeachRoom
+    Digest{0xb3, 0x20, 0x2c, 0x30, 0x61, 0x50, 0x81, 0x3f, 0xdf, 0x10, 0x72, 0x9b, 0x90, 0x6e, 0xa8, 0x4f, 0x4e, 0x27, 0x1c, 0x98, 0x60, 0x96, 0x4b, 0x09, 0x7a, 0x1f, 0x87, 0xe9, 0x3c, 0xde, 0x57, 0x88},
+    // ColorRoom
+    Digest{0xe6, 0x1e, 0xf5, 0xfd, 0xc0, 0xc5, 0xea, 0x59, 0x8a, 0x79, 0x96, 0x9c, 0x0d, 0x25, 0xe5, 0xa2, 0x7a, 0x7c, 0x13, 0x22, 0x2c, 0xfb, 0xd3, 0xc0, 0x72, 0x99, 0x38, 0x7e, 0x06, 0x4b, 0xce, 0xd6},
+};
+
+namespace {
+
+// The room whose digest matches input ":" key, compared byte for byte.
+std::optional<Screen> find_room(std::string_view input, std::string_view key) {
+  std::string text;
+  text.reserve(input.size() + 1 + key.size());
+  text.append(input).append(":").append(key);
+  Digest digest;
+  SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest.data());
+  for (std::size_t i = 0; i < ROOM_DIGESTS.size(); ++i)
+    if (digest == ROOM_DIGESTS[i]) return static_cast<Screen>(i);
+  return std::nullopt;
+}
+
+std::int32_t char_count(std::string_view s) { return static_cast<std::int32_t>(utf8::count_chars(s)); }
+
+}  // namespace
+
+std::uint8_t random_byte(RandomSource& random) {
+  std::uint8_t b = 0;
+  if (random.fill({&b, 1})) b = 0;
+  return b;
+}
+
+AppState AppState::create(TimePoint splash_started, Clock& clock, RandomSource& random) {
+  return AppState(splash_started, clock, random);
+}
+
+void AppState::encode() { request(false); }
+void AppState::decode() { request(true); }
+
+void AppState::request(bool is_decode) {
+  error.reset();
+  output.clear();
+  copied = false;
+  char_delta.reset();
+
+  if (key.empty()) {
+    error = std::string(EMPTY_KEY_MESSAGE);
+    return;  // a run in progress goes on
+  }
+  if (!is_decode) {
+    if (auto room = find_room(input, key)) {
+      screen = *room;
+      return;
+    }
+  }
+  // Float arithmetic in this order makes bytes 0 and 255 exactly 0.5 and 1.6 s.
+  const std::uint8_t b1 = random_byte(*random_);
+  const float duration = static_cast<float>(b1) / 255.0f * RUN_SPREAD_SECONDS + RUN_MIN_SECONDS;
+  const bool glitch = random_byte(*random_) < GLITCH_BYTE_LIMIT;
+  run_started = clock_->now();
+  run_duration = duration;
+  run_is_decode = is_decode;
+  run_glitch = glitch;
+}
+
+void AppState::tick() {
+  if (!run_started) return;
+  const float elapsed = seconds_since(*run_started);
+  if (run_glitch && elapsed >= GLITCH_FROM_FRACTION * run_duration && elapsed < run_duration) {
+    error = std::string(INTERFERENCE_MESSAGES[random_byte(*random_) % INTERFERENCE_MESSAGES.size()]);
+    return;
+  }
+  if (elapsed < run_duration) return;
+  complete();
+}
+
+// The texts are read as they are now, not as they were at the press.
+void AppState::complete() {
+  error.reset();
+  if (run_is_decode) {
+    auto r = cipher::decode(input, key);
+    if (r)
+      output = std::move(r).value();
+    else
+      error = r.error().display();
+  } else {
+    const std::int32_t before = char_count(input);
+    auto r = cipher::encode(input, key);
+    if (r) {
+      output = std::move(r).value();
+      char_delta = before - char_count(output);
+    } else {
+      error = r.error().display();
+    }
+  }
+  run_started.reset();
+}
+
+void AppState::auto_key() {
+  key = generate_key(*random_);
+  char_delta.reset();
+}
+
+void AppState::exit_hidden() {
+  screen = Screen::Main;
+  key.clear();
+  input.clear();
+  output.clear();
+  error.reset();
+  char_delta.reset();
+}
+
+}  // namespace app

@@ -1,0 +1,98 @@
+// The one record every screen is drawn from, and the actions the screens call.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "services.hpp"
+
+namespace app {
+
+enum class Screen : std::uint8_t {
+  MathematicalRoom = 0,
+  PeachRoom = 1,
+  ColorRoom = 2,
+  Splash = 3,
+  Main = 4,
+};
+
+inline bool is_room(Screen s) { return static_cast<std::uint8_t>(s) < 3; }
+
+inline constexpr float RUN_MIN_SECONDS = 0.5f;
+inline constexpr float RUN_SPREAD_SECONDS = 1.1f;
+inline constexpr std::uint8_t GLITCH_BYTE_LIMIT = 3;
+inline constexpr float GLITCH_FROM_FRACTION = 0.6f;
+inline constexpr std::string_view EMPTY_KEY_MESSAGE = "Key cannot be empty.";
+
+inline constexpr std::array<std::string_view, 6> INTERFERENCE_MESSAGES = {
+    "signal interrupted. retrying.",  "entropy source unstable.",
+    "unexpected layer encountered.",  "checksum mismatch. recovering.",
+    "depth fault at 0x00.",           "stream misaligned. correcting.",
+};
+
+using Digest = std::array<std::uint8_t, 32>;
+// SHA-256 of input ":" key for the combinations that open the rooms, in room
+// order. Only the digests are kept, so reading the source does not give them away.
+extern const std::array<Digest, 3> ROOM_DIGESTS;
+
+inline constexpr std::array<std::string_view, 3> ROOM_TEXTS = {
+    "the mathematical room. not ready yet.",
+    "the peach room. not ready yet.",
+    "the color room. not ready yet.",
+};
+
+inline constexpr std::size_t KEY_LENGTH = 16;
+inline constexpr std::string_view KEY_ALPHABET =
+    "abcdefghjkmnpqrstuvwxyzABCDEFGHJKMNPQRSTUVWXYZ23456789";
+static_assert(KEY_ALPHABET.size() == 54);
+
+// One byte from the random source; a failing source gives 0.
+std::uint8_t random_byte(RandomSource& random);
+
+// KEY_LENGTH characters of KEY_ALPHABET from one 16-byte request. A failing
+// source ends the program with "rng failed": a key must never be predictable.
+std::string generate_key(RandomSource& random);
+
+class AppState {
+ public:
+  // `AppState::new`: a fresh state on the splash screen.
+  static AppState create(TimePoint splash_started, Clock& clock, RandomSource& random);
+
+  std::string input;
+  std::string key;
+  std::string output;                  // empty when there is no result
+  std::optional<std::string> error;    // the error line
+  std::optional<std::int32_t> char_delta;  // input minus output characters
+  TimePoint splash_started;
+  std::optional<TimePoint> run_started;  // present while a run is in progress
+  float run_duration = 0;                // seconds
+  bool run_is_decode = false;
+  bool run_glitch = false;
+  bool copied = false;
+  Screen screen = Screen::Splash;
+
+  void encode();
+  void decode();
+  void tick();  // once per frame, before anything is drawn
+  void auto_key();
+  void exit_hidden();
+
+  // Seconds since `since` on the state's clock.
+  float seconds_since(TimePoint since) const { return seconds_between(since, clock_->now()); }
+
+ private:
+  AppState(TimePoint splash, Clock& clock, RandomSource& random)
+      : splash_started(splash), clock_(&clock), random_(&random) {}
+
+  void request(bool decode);
+  void complete();
+
+  // Services, not state: where time and randomness come from.
+  Clock* clock_;
+  RandomSource* random_;
+};
+
+}  // namespace app

@@ -1,0 +1,347 @@
+// The application core driven without a window: requests, timed runs, glitch
+// messages, completion, the key generator and the rooms' entry and exit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app_state.hpp"
+#include "cipher.hpp"
+#include "fakes.hpp"
+#include "utf8.hpp"
+
+namespace {
+
+using app::Screen;
+
+struct AppTest : ::testing::Test {
+  FakeClock clock;
+  FakeRandom random;
+  app::AppState state = app::AppState::create(clock.now(), clock, random);
+
+  AppTest() { state.screen = Screen::Main; }
+
+  // Starts a run whose two random bytes are `duration_byte` and `glitch_byte`.
+  void start(bool decode, std::uint8_t duration_byte = 0, std::uint8_t glitch_byte = 200) {
+    random.script = {duration_byte, glitch_byte};
+    decode ? state.decode() : state.encode();
+  }
+  void run_to_completion() {
+    clock.advance(2.0);
+    state.tick();
+  }
+};
+
+TEST_F(AppTest, FreshStateIsEmptyOnTheSplash) {
+  auto s = app::AppState::create(clock.now(), clock, random);
+  EXPECT_EQ(s.screen, Screen::Splash);
+  EXPECT_EQ(s.splash_started, clock.now());
+  EXPECT_TRUE(s.input.empty() && s.key.empty() && s.output.empty());
+  EXPECT_FALSE(s.error || s.char_delta || s.run_started || s.copied);
+  EXPECT_EQ(sizeof(Screen), 1u);
+}
+
+TEST_F(AppTest, RunDurationAndGlitchFromTheTwoBytes) {
+  struct Case {
+    std::uint8_t duration_byte, glitch_byte;
+    float duration;
+    bool glitch;
+  } cases[] = {
+      {0, 0, 0.5f, true},      // shortest run; glitch bytes 0..2 glitch
+      {255, 1, 1.6f, true},    // longest run, exactly 1.6f
+      {127, 2, 127 / 255.0f * 1.1f + 0.5f, true},
+      {127, 3, 127 / 255.0f * 1.1f + 0.5f, false},  // 3 is the limit
+      {10, 255, 10 / 255.0f * 1.1f + 0.5f, false},
+  };
+  for (const auto& c : cases) {
+    state.key = "k";
+    start(true, c.duration_byte, c.glitch_byte);
+    ASSERT_TRUE(state.run_started);
+    EXPECT_EQ(*state.run_started, clock.now());
+    EXPECT_EQ(state.run_duration, c.duration) << int(c.duration_byte);
+    EXPECT_EQ(state.run_glitch, c.glitch) << int(c.glitch_byte);
+    EXPECT_TRUE(state.run_is_decode);
+  }
+}
+
+TEST_F(AppTest, EmptyKeyIsRefusedAndLeavesARunGoing) {
+  state.key = "k";
+  state.input = "text";
+  start(false, 0);
+  const auto started = *state.run_started;
+  state.output = "stale";
+  state.copied = true;
+  state.key.clear();
+  state.decode();
+  EXPECT_EQ(state.error, "Key cannot be empty.");
+  EXPECT_TRUE(state.output.empty());
+  EXPECT_FALSE(state.copied || state.char_delta);
+  EXPECT_EQ(state.run_started, started);
+  EXPECT_FALSE(state.run_is_decode) << "the run in progress is untouched";
+  // Completion reads the key as it is then, even empty: the codec decides.
+  run_to_completion();
+  EXPECT_FALSE(state.run_started);
+  EXPECT_TRUE(state.char_delta.has_value()) << "an empty key encodes at codec level";
+}
+
+TEST_F(AppTest, SecondRequestReplacesTheRun) {
+  state.key = "k";
+  start(true, 255, 0);
+  clock.advance(0.3);
+  start(false, 0, 100);
+  EXPECT_EQ(*state.run_started, clock.now());
+  EXPECT_EQ(state.run_duration, 0.5f);
+  EXPECT_FALSE(state.run_glitch);
+  EXPECT_FALSE(state.run_is_decode);
+}
+
+TEST_F(AppTest, GlitchMessagesOnlyInTheLateWindow) {
+  state.key = "k";
+  state.input = "hi";
+  start(false, 255, 0);  // 1.6 s, glitch: window from 0.96 s
+  clock.advance(0.95);
+  state.tick();
+  EXPECT_FALSE(state.error) << "quiet before 0.6 of the run";
+  clock.advance(0.02);
+  std::vector<std::string> seen;
+  for (int b : {0, 1, 2, 3, 4, 5, 6, 11}) {
+    random.script = {static_cast<std::uint8_t>(b)};
+    state.tick();
+    ASSERT_TRUE(state.error);
+    EXPECT_EQ(*state.error, app::INTERFERENCE_MESSAGES[b % 6]);
+    seen.push_back(*state.error);
+  }
+  EXPECT_EQ(seen[6], "signal interrupted. retrying.");
+  EXPECT_EQ(seen[7], "stream misaligned. correcting.");
+  clock.advance(0.7);
+  state.tick();
+  EXPECT_FALSE(state.error) << "completion clears the message";
+  EXPECT_FALSE(state.output.empty());
+}
+
+TEST_F(AppTest, QuietRunWritesNothingUntilCompletion) {
+  state.key = "k";
+  state.input = "hi";
+  start(false, 255, 3);
+  for (int i = 0; i < 15; ++i) {
+    clock.advance(0.1);
+    state.tick();
+    EXPECT_FALSE(state.error);
+    EXPECT_TRUE(state.output.empty());
+  }
+  clock.advance(0.1);  // 1.6 s exactly
+  state.tick();
+  EXPECT_FALSE(state.run_started);
+  EXPECT_FALSE(state.output.empty());
+}
+
+TEST_F(AppTest, CompletionUsesTheTextsOfTheCompletionFrame) {
+  state.key = "first";
+  state.input = "one";
+  start(false);
+  state.input = "two";
+  state.key = "second";
+  run_to_completion();
+  EXPECT_EQ(cipher::decode(state.output, "second").value(), "two");
+}
+
+TEST_F(AppTest, CharDeltaCountsScalarValues) {
+  struct Case {
+    std::string input;
+    int sign;  // of input characters minus output characters
+  } cases[] = {
+      {"hi", -1},                                                 // short input grows
+      {std::string(250, 'a'), +1},                                // repetition compresses
+      {"ééé", -1},                                                // 3 characters, not 6 bytes
+  };
+  for (const auto& c : cases) {
+    state.key = "k";
+    state.input = c.input;
+    start(false);
+    run_to_completion();
+    ASSERT_TRUE(state.char_delta);
+    const auto expected = static_cast<std::int32_t>(utf8::count_chars(c.input)) -
+                          static_cast<std::int32_t>(state.output.size());  // output is ASCII
+    EXPECT_EQ(*state.char_delta, expected);
+    EXPECT_EQ(*state.char_delta > 0 ? 1 : -1, c.sign);
+  }
+}
+
+TEST_F(AppTest, CharDeltaCanBeZero) {
+  // Find a text whose output has as many characters as it does: a run of 'a'
+  // of some length between the negative and the positive cases.
+  state.key = "k";
+  bool found = false;
+  for (std::size_t n = 30; n <= 120 && !found; ++n) {
+    state.input = std::string(n, 'a') + "bcdefghijklmnopqrstuvwxyz";
+    start(false);
+    run_to_completion();
+    found = state.char_delta == 0;
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST_F(AppTest, DecodeCompletion) {
+  state.key = "k";
+  state.input = cipher::encode("secret", "k").value();
+  start(true);
+  run_to_completion();
+  EXPECT_EQ(state.output, "secret");
+  EXPECT_FALSE(state.char_delta) << "a decode leaves no statistic";
+  EXPECT_FALSE(state.error);
+
+  state.key = "wrong";
+  start(true);
+  run_to_completion();
+  EXPECT_EQ(state.error, "Wrong key or corrupted data.");
+  EXPECT_TRUE(state.output.empty());
+
+  state.input = "not a message";
+  start(true);
+  run_to_completion();
+  EXPECT_EQ(state.error, "Not valid Brindova output.");
+}
+
+TEST_F(AppTest, EncodeErrorLandsAsDisplayText) {
+  state.key = "k";
+  state.input = std::string(251, 'x');
+  start(false);
+  run_to_completion();
+  EXPECT_EQ(state.error, "Input exceeds 250 characters.");
+  EXPECT_FALSE(state.char_delta);
+  EXPECT_TRUE(state.output.empty());
+}
+
+TEST_F(AppTest, TickAdvancesOnEveryScreen) {
+  state.key = "k";
+  state.input = "x";
+  start(false);
+  state.screen = Screen::Splash;
+  run_to_completion();
+  EXPECT_FALSE(state.output.empty());
+}
+
+struct Room {
+  std::string input, key;
+  Screen screen;
+};
+const Room ROOMS[] = {
+    {"e^(i*pi)+1=0", "euler", Screen::MathematicalRoom},
+    {"one ripe peach", "ostmere", Screen::PeachRoom},
+    {"#355e4a", "ostmere", Screen::ColorRoom},
+};
+
+TEST_F(AppTest, EachRoomOpensOnItsCombination) {
+  for (const auto& r : ROOMS) {
+    state.screen = Screen::Main;
+    state.input = r.input;
+    state.key = r.key;
+    state.output = "old";
+    const int requests = random.requests;
+    state.encode();
+    EXPECT_EQ(state.screen, r.screen) << r.input;
+    EXPECT_EQ(random.requests, requests) << "no byte drawn";
+    EXPECT_FALSE(state.run_started);
+    EXPECT_TRUE(state.output.empty());
+    EXPECT_EQ(state.input, r.input);
+    EXPECT_EQ(state.key, r.key);
+  }
+}
+
+TEST_F(AppTest, NearMissesAndDecodesOpenNoRoom) {
+  for (const auto& r : ROOMS) {
+    const std::pair<std::string, std::string> misses[] = {
+        {r.input + " ", r.key}, {" " + r.input, r.key}, {r.input, r.key + "x"},
+        {r.input + ":" + r.key, ""},  // the colon is not typed into the input
+    };
+    for (const auto& [input, key] : misses) {
+      state.screen = Screen::Main;
+      state.input = input;
+      state.key = key;
+      state.encode();
+      EXPECT_EQ(state.screen, Screen::Main) << input << ":" << key;
+    }
+    state.input = r.input;
+    state.key = r.key;
+    state.decode();
+    EXPECT_EQ(state.screen, Screen::Main);
+    EXPECT_TRUE(state.run_started);
+  }
+}
+
+TEST_F(AppTest, RoomDuringARunLetsTheRunLand) {
+  state.key = "k";
+  state.input = "payload";
+  start(false);
+  const auto started = state.run_started;
+  state.input = ROOMS[1].input;
+  state.key = ROOMS[1].key;
+  state.encode();
+  EXPECT_EQ(state.screen, Screen::PeachRoom);
+  EXPECT_EQ(state.run_started, started);
+  run_to_completion();
+  EXPECT_EQ(cipher::decode(state.output, ROOMS[1].key).value(), ROOMS[1].input);
+}
+
+TEST_F(AppTest, ExitHiddenEmptiesWhatItShould) {
+  state.screen = Screen::ColorRoom;
+  state.input = "i";
+  state.key = "k";
+  state.output = "o";
+  state.error = "e";
+  state.char_delta = 3;
+  state.copied = true;
+  state.run_started = clock.now();
+  state.run_duration = 1.0f;
+  state.exit_hidden();
+  EXPECT_EQ(state.screen, Screen::Main);
+  EXPECT_TRUE(state.input.empty() && state.key.empty() && state.output.empty());
+  EXPECT_FALSE(state.error || state.char_delta);
+  EXPECT_TRUE(state.copied) << "untouched";
+  EXPECT_EQ(state.run_started, clock.now()) << "untouched";
+}
+
+TEST_F(AppTest, AutoKey) {
+  state.output = "o";
+  state.error = "e";
+  state.copied = true;
+  state.char_delta = -4;
+  state.key = "previous text";
+  random.script = {0, 39, 40, 53, 54, 255, 107, 108, 1, 2, 3, 4, 5, 6, 7, 8};
+  state.auto_key();
+  EXPECT_EQ(state.key, "aTU9aT9abcdefghj");
+  EXPECT_FALSE(state.char_delta);
+  EXPECT_EQ(state.output, "o");
+  EXPECT_EQ(state.error, "e");
+  EXPECT_TRUE(state.copied);
+  for (int i = 0; i < 50; ++i) {
+    state.auto_key();
+    ASSERT_EQ(state.key.size(), app::KEY_LENGTH);
+    for (char c : state.key) {
+      EXPECT_NE(app::KEY_ALPHABET.find(c), std::string_view::npos);
+      EXPECT_EQ(std::string_view("ilo ILO01").find(c), std::string_view::npos);
+    }
+  }
+}
+
+TEST_F(AppTest, FailingRandomSource) {
+  random.failing = true;
+  EXPECT_EQ(app::random_byte(random), 0);
+  state.key = "k";
+  state.encode();
+  EXPECT_EQ(state.run_duration, 0.5f);
+  EXPECT_TRUE(state.run_glitch) << "a zero byte makes a glitch run";
+  clock.advance(0.35);
+  state.tick();
+  EXPECT_EQ(state.error, "signal interrupted. retrying.");
+  EXPECT_EXIT(state.auto_key(), ::testing::ExitedWithCode(EXIT_FAILURE), "^rng failed: ");
+}
+
+TEST(Seconds, WholeSecondsPlusNanoseconds) {
+  using namespace std::chrono;
+  const app::TimePoint t0{};
+  EXPECT_EQ(app::seconds_between(t0, t0 + milliseconds(1500)), 1.5f);
+  EXPECT_EQ(app::seconds_between(t0, t0 + nanoseconds(3'000'000'001)), 3.0f + 1e-9f);
+  EXPECT_EQ(app::seconds_between(t0, t0), 0.0f);
+}
+
+}  // namespace
