@@ -1,0 +1,63 @@
+// Brindova: the program entry, the window description and the application
+// object the shell drives.
+#include <cstdio>
+#include <cstdlib>
+
+#include "app_state.hpp"
+#include "clipboard.hpp"
+#include "icon.hpp"
+#include "render.hpp"
+#include "shell.hpp"
+#include "system.hpp"
+
+extern "C" const unsigned char brindova_icon_png[];
+extern "C" const unsigned char brindova_icon_png_end[];
+
+namespace {
+
+platform::SteadyClock g_clock;
+platform::OsRandom g_random;
+platform::XdgOpener g_opener;
+
+struct BrindovaApp final : platform::Application {
+  app::AppState state;
+  std::unique_ptr<ui::Clipboard> clipboard;
+
+  BrindovaApp(app::AppState s, std::unique_ptr<ui::Clipboard> c)
+      : state(std::move(s)), clipboard(std::move(c)) {}
+
+  void update(ui::FrameRequest& request) override {
+    ui::render(state, *clipboard, g_opener, request);
+  }
+};
+
+[[noreturn]] void fatal(const char* message, const std::string& description) {
+  std::fprintf(stderr, "%s: %s\n", message, description.c_str());
+  std::exit(EXIT_FAILURE);
+}
+
+}  // namespace
+
+int main() {
+  std::string error;
+  auto icon = platform::decode_icon({brindova_icon_png, brindova_icon_png_end}, error);
+  if (!icon) fatal("Failed to load icon", error);
+
+  const platform::WindowDescription window{
+      .title = "Brindova \u2014 Ostmere Research",
+      .width = 640,
+      .height = 560,
+      .min_width = 480,
+      .min_height = 420,
+      .resizable = true,
+      .icon = std::move(*icon),
+  };
+  return platform::run_shell("Brindova", window, [](GLFWwindow* w) {
+    // The splash clock starts here, before anything else is built.
+    auto state = app::AppState::create(g_clock.now(), g_clock, g_random);
+    std::string clipboard_error;
+    auto clipboard = platform::GlfwClipboard::create(w, clipboard_error);
+    if (!clipboard) fatal("Failed to initialize clipboard", clipboard_error);
+    return std::make_unique<BrindovaApp>(std::move(state), std::move(clipboard));
+  });
+}

@@ -1,0 +1,158 @@
+#include "shell.hpp"
+
+#define GLFW_INCLUDE_NONE
+#include <GL/gl.h>
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <imgui_impl_glfw.h>
+#include <imgui_impl_opengl3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+#include "theme.hpp"
+
+namespace platform {
+namespace {
+
+std::string g_last_error = "unknown error";
+
+void on_glfw_error(int, const char* description) { g_last_error = description; }
+
+// Frames still owed after input: Dear ImGui needs a frame or two to settle
+// hover and press states, and a quick click's release lands a frame later.
+constexpr int FRAMES_AFTER_INPUT = 3;
+int g_owed_frames = FRAMES_AFTER_INPUT;
+
+// Animation runs at most at 60 frames a second even where there is no vsync
+// (a virtual display, a compositor that drops it).
+constexpr double MIN_FRAME_SECONDS = 1.0 / 60.0;
+
+void owe_frames() { g_owed_frames = FRAMES_AFTER_INPUT; }
+
+void install_wake_callbacks(GLFWwindow* w) {
+  // Installed before Dear ImGui's own, which chain to these.
+  glfwSetKeyCallback(w, [](GLFWwindow*, int, int, int, int) { owe_frames(); });
+  glfwSetCharCallback(w, [](GLFWwindow*, unsigned) { owe_frames(); });
+  glfwSetMouseButtonCallback(w, [](GLFWwindow*, int, int, int) { owe_frames(); });
+  glfwSetCursorPosCallback(w, [](GLFWwindow*, double, double) { owe_frames(); });
+  glfwSetCursorEnterCallback(w, [](GLFWwindow*, int) { owe_frames(); });
+  glfwSetScrollCallback(w, [](GLFWwindow*, double, double) { owe_frames(); });
+  glfwSetWindowFocusCallback(w, [](GLFWwindow*, int) { owe_frames(); });
+  glfwSetWindowSizeCallback(w, [](GLFWwindow*, int, int) { owe_frames(); });
+  glfwSetWindowRefreshCallback(w, [](GLFWwindow*) { owe_frames(); });
+  glfwSetWindowContentScaleCallback(w, [](GLFWwindow*, float, float) { owe_frames(); });
+}
+
+float content_scale(GLFWwindow* w) {
+  float x = 1, y = 1;
+  glfwGetWindowContentScale(w, &x, &y);
+  return std::max(1.0f, std::max(x, y));
+}
+
+int fail() {
+  std::fprintf(stderr, "Error: %s\n", g_last_error.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int run_shell(const char* app_name, const WindowDescription& desc, const AppFactory& factory) {
+  // Setup window
+  glfwSetErrorCallback(on_glfw_error);
+  if (!glfwInit()) return fail();
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+  glfwWindowHint(GLFW_RESIZABLE, desc.resizable ? GLFW_TRUE : GLFW_FALSE);
+  glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);  // sizes are points, not pixels
+  glfwWindowHintString(GLFW_X11_CLASS_NAME, app_name);
+  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "brindova");
+  GLFWwindow* window = glfwCreateWindow(static_cast<int>(desc.width), static_cast<int>(desc.height),
+                                        desc.title.c_str(), nullptr, nullptr);
+  if (!window) {
+    glfwTerminate();
+    return fail();
+  }
+  float scale = content_scale(window);
+  glfwSetWindowSizeLimits(window, static_cast<int>(std::lround(desc.min_width * scale)),
+                          static_cast<int>(std::lround(desc.min_height * scale)), GLFW_DONT_CARE,
+                          GLFW_DONT_CARE);
+  GLFWimage icon{desc.icon.width, desc.icon.height, const_cast<unsigned char*>(desc.icon.rgba.data())};
+  glfwSetWindowIcon(window, 1, &icon);
+  glfwMakeContextCurrent(window);
+  glfwSwapInterval(1);
+
+  // Setup Dear ImGui
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // nothing is saved between runs
+  io.LogFilename = nullptr;
+  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  io.ConfigInputTextCursorBlink = false;  // a focused box must not keep the program awake
+  ui::build_fonts(scale);
+  ui::setup_style();
+  install_wake_callbacks(window);
+  ImGui_ImplGlfw_InitForOpenGL(window, true);
+  ImGui_ImplOpenGL3_Init("#version 130");
+
+  std::unique_ptr<Application> app = factory(window);
+
+  // Main loop
+  auto last_frame = std::chrono::steady_clock::now();
+  bool animate = true;
+  while (!glfwWindowShouldClose(window)) {
+    if (animate) {
+      const double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - last_frame).count();
+      glfwWaitEventsTimeout(std::max(0.0, MIN_FRAME_SECONDS - since));
+    } else if (g_owed_frames > 0) {
+      glfwPollEvents();
+    } else {
+      glfwWaitEvents();  // idle: no frames, no CPU
+    }
+    if (glfwWindowShouldClose(window)) break;
+    g_owed_frames = std::max(0, g_owed_frames - 1);
+    last_frame = std::chrono::steady_clock::now();
+
+    if (float s = content_scale(window); s != scale) {
+      scale = s;
+      ImGui_ImplOpenGL3_DestroyFontsTexture();
+      ui::build_fonts(scale);
+      ImGui::GetStyle() = ImGuiStyle();
+      ui::setup_style();
+      ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
+
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    ui::FrameRequest request;
+    app->update(request);
+    animate = request.immediate;
+
+    // Rendering
+    ImGui::Render();
+    int w, h;
+    glfwGetFramebufferSize(window, &w, &h);
+    glViewport(0, 0, w, h);
+    const ImVec4 bg = ImGui::ColorConvertU32ToFloat4(ui::COLOR_BG);
+    glClearColor(bg.x, bg.y, bg.z, bg.w);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    glfwSwapBuffers(window);
+  }
+
+  // Cleanup
+  app.reset();
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplGlfw_Shutdown();
+  ImGui::DestroyContext();
+  glfwDestroyWindow(window);
+  glfwTerminate();
+  return 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+// The window shell: a GLFW window with an OpenGL 3 context, Dear ImGui's GLFW
+// and OpenGL3 backends, and a frame loop that sleeps while nothing happens.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "services.hpp"
+
+struct GLFWwindow;
+
+namespace platform {
+
+struct Icon {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgba;  // 8-bit RGBA, row by row
+};
+
+struct WindowDescription {
+  std::string title;
+  float width, height;          // logical points
+  float min_width, min_height;  // logical points
+  bool resizable = true;
+  Icon icon;
+};
+
+// What the shell runs: one call per frame between NewFrame and Render.
+class Application {
+ public:
+  virtual ~Application() = default;
+  virtual void update(ui::FrameRequest& request) = 0;
+};
+
+// Called once before the first frame with the window; returns the application
+// or ends the program itself.
+using AppFactory = std::function<std::unique_ptr<Application>(GLFWwindow*)>;
+
+// Runs until the window is closed. Returns the exit status; a shell failure
+// writes "Error: " and its description to standard error and returns 1.
+int run_shell(const char* app_name, const WindowDescription& window, const AppFactory& factory);
+
+}  // namespace platform

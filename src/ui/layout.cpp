@@ -1,0 +1,144 @@
+#include "layout.hpp"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+
+#include "utf8.hpp"
+
+namespace ui {
+namespace {
+
+int resize_callback(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+    auto* s = static_cast<std::string*>(data->UserData);
+    s->resize(static_cast<std::size_t>(data->BufTextLen));
+    data->Buf = s->data();
+  }
+  return 0;
+}
+
+}  // namespace
+
+Column begin_column() {
+  const float mid = (ImGui::GetWindowContentRegionMin().x + ImGui::GetWindowContentRegionMax().x) / 2;
+  const float width = pt(CONTENT_WIDTH);
+  return {mid - width / 2, width};
+}
+
+void space(float points) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + pt(points)); }
+
+void label(const Column& col, std::string_view text, int size, ImU32 color, Align align) {
+  ImGui::PushFont(font(size));
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  const ImVec2 extent = ImGui::CalcTextSize(begin, end, false, col.width);
+  float x = col.left;
+  if (align == Align::Center) x += (col.width - extent.x) / 2;
+  if (align == Align::Right) x = col.right() - extent.x;
+  ImGui::SetCursorPosX(x);
+  ImGui::PushStyleColor(ImGuiCol_Text, color);
+  ImGui::PushTextWrapPos(x + col.width);
+  ImGui::TextUnformatted(begin, end);
+  ImGui::PopTextWrapPos();
+  ImGui::PopStyleColor();
+  ImGui::PopFont();
+}
+
+ImVec2 button_size(std::string_view caption, const ButtonLook& look) {
+  if (auto hidden = caption.find("##"); hidden != std::string_view::npos) caption = caption.substr(0, hidden);
+  ImGui::PushFont(font(look.size));
+  const ImVec2 text = ImGui::CalcTextSize(caption.data(), caption.data() + caption.size());
+  ImGui::PopFont();
+  const ImVec2 pad = ImGui::GetStyle().FramePadding;
+  return {look.fixed_size.x > 0 ? pt(look.fixed_size.x) : text.x + 2 * pad.x,
+          look.fixed_size.y > 0 ? pt(look.fixed_size.y) : text.y + 2 * pad.y};
+}
+
+bool button(const char* id, const ButtonLook& look) {
+  const ImVec2 size = button_size(id, look);
+  int colors = 0, vars = 0;
+  auto color = [&](ImGuiCol c, ImU32 v) { ImGui::PushStyleColor(c, v), ++colors; };
+  color(ImGuiCol_Text, look.caption);
+  if (!look.frame) {
+    for (ImGuiCol c : {ImGuiCol_Button, ImGuiCol_ButtonHovered, ImGuiCol_ButtonActive})
+      color(c, COLOR_TRANSPARENT);
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f), ++vars;
+  } else {
+    if (look.fill)
+      for (ImGuiCol c : {ImGuiCol_Button, ImGuiCol_ButtonHovered, ImGuiCol_ButtonActive})
+        color(c, *look.fill);
+    if (look.outline_width) {
+      color(ImGuiCol_Border, look.outline_color);
+      color(ImGuiCol_BorderShadow, COLOR_TRANSPARENT);
+      ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, pt(*look.outline_width)), ++vars;
+    }
+  }
+  ImGui::PushFont(font(look.size));
+  const bool pressed = ImGui::Button(id, size);
+  ImGui::PopFont();
+  ImGui::PopStyleVar(vars);
+  ImGui::PopStyleColor(colors);
+  return pressed;
+}
+
+bool text_box(const Column& col, const TextBox& box, std::string& text) {
+  ImGui::PushFont(font(box.size));
+  ImGui::PushStyleColor(ImGuiCol_Text, box.color);
+  ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackResize;
+  ImVec2 size(col.width, 0);
+  if (box.multiline) {
+    flags |= ImGuiInputTextFlags_Multiline;
+    // At least min_rows tall, growing a row per line so it never scrolls
+    // vertically.
+    const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    size.y = static_cast<float>(std::max(box.min_rows, lines)) * ImGui::GetTextLineHeight() +
+             2 * ImGui::GetStyle().FramePadding.y;
+  }
+  if (box.password) flags |= ImGuiInputTextFlags_Password;
+  ImGui::SetCursorPosX(col.left);
+  const bool changed = ImGui::InputTextEx(box.id, box.hint, text.data(),
+                                          static_cast<int>(text.capacity() + 1), size, flags,
+                                          resize_callback, &text);
+  ImGui::PopStyleColor();
+  ImGui::PopFont();
+  return changed;
+}
+
+void truncate_text_box(const char* id, std::string& text, std::size_t chars) {
+  text.resize(utf8::prefix_bytes(text, chars));
+  // While the box is active it edits its own copy; cut that too, or the next
+  // keystroke would write the old text back.
+  if (ImGuiInputTextState* st = ImGui::GetInputTextState(ImGui::GetID(id))) {
+    if (static_cast<std::size_t>(st->CurLenW) > chars) {
+      const int n = static_cast<int>(chars);
+      st->TextW[n] = 0;
+      st->CurLenW = n;
+      st->CurLenA = static_cast<int>(text.size());
+      if (st->TextA.Size > st->CurLenA) {
+        std::copy(text.begin(), text.end(), st->TextA.Data);
+        st->TextA[st->CurLenA] = 0;
+      }
+      st->CursorClamp();
+    }
+  }
+}
+
+void read_only_box(const Column& col, std::string_view text, int size, ImU32 color, int min_rows) {
+  ImGui::PushFont(font(size));
+  const ImVec2 pad = ImGui::GetStyle().FramePadding;
+  const float wrap = col.width - 2 * pad.x;
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  const ImVec2 extent = ImGui::CalcTextSize(begin, end, false, wrap);
+  const float height = std::max(extent.y, static_cast<float>(min_rows) * ImGui::GetTextLineHeight());
+  ImGui::SetCursorPosX(col.left);
+  const ImVec2 p = ImGui::GetCursorScreenPos();
+  const ImVec2 q(p.x + col.width, p.y + height + 2 * pad.y);
+  ImGui::RenderFrame(p, q, ImGui::GetColorU32(ImGuiCol_FrameBg), true, ImGui::GetStyle().FrameRounding);
+  ImGui::GetWindowDrawList()->AddText(nullptr, 0, ImVec2(p.x + pad.x, p.y + pad.y), color, begin, end, wrap);
+  ImGui::Dummy(ImVec2(col.width, q.y - p.y));
+  ImGui::PopFont();
+}
+
+}  // namespace ui

@@ -1,0 +1,176 @@
+// The working screen: input with its counter, key with AUTO, the two actions,
+// the run's status and progress, the output with COPY, the error line and the
+// character statistic. Everything follows from the state; nothing is kept.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "cipher.hpp"
+#include "layout.hpp"
+#include "render.hpp"
+#include "utf8.hpp"
+
+namespace ui {
+namespace {
+
+constexpr const char* INPUT_ID = "##input";
+
+// A text made only of armour characters, no longer than the longest message
+// `encode` writes, is a message to decode: cutting it would lose its end.
+bool is_whole_message(std::string_view text) {
+  return text.size() <= cipher::MAX_ARMOURED_CHARS &&
+         std::all_of(text.begin(), text.end(), cipher::is_armour_char);
+}
+
+void draw_heading(const Column& col) {
+  space(12);
+  label(col, "BRINDOVA", 22, COLOR_ACCENT);
+  space(4);
+  label(col, "compress \u00b7 encrypt \u00b7 encode", 11, COLOR_MUTED);
+  space(24);
+}
+
+void draw_input(const Column& col, app::AppState& state) {
+  label(col, "INPUT", 10, COLOR_MUTED);
+  space(4);
+  // The count from before this frame's edit: a paste shows its full length on
+  // the next frame, and is cut after that frame's box.
+  const std::size_t n = utf8::count_chars(state.input);
+  text_box(col,
+           {.id = INPUT_ID,
+            .hint = "Enter text to encode, or paste encoded text to decode...",
+            .multiline = true,
+            .min_rows = 4},
+           state.input);
+  const bool full = n >= cipher::MAX_INPUT_CHARS;
+  if (full && !is_whole_message(state.input))
+    truncate_text_box(INPUT_ID, state.input, cipher::MAX_INPUT_CHARS);
+  space(2);
+  label(col, std::to_string(n) + " / " + std::to_string(cipher::MAX_INPUT_CHARS), 10, full ? COLOR_ERROR : COLOR_MUTED,
+        Align::Right);
+  space(16);
+}
+
+void draw_key(const Column& col, app::AppState& state) {
+  const ButtonLook auto_look{.size = 9,
+                             .caption = COLOR_MUTED,
+                             .fill = COLOR_TRANSPARENT,
+                             .outline_width = 1.0f,
+                             .outline_color = COLOR_MUTED};
+  // Row: "KEY", 8 points, AUTO, centred vertically on the taller item.
+  const float row_top = ImGui::GetCursorPosY();
+  const float button_h = button_size("AUTO", auto_look).y;
+  ImGui::PushFont(font(10));
+  const ImVec2 key_size = ImGui::CalcTextSize("KEY");
+  ImGui::PopFont();
+  const float row_h = std::max(button_h, key_size.y);
+  ImGui::SetCursorPos(ImVec2(col.left, row_top + (row_h - key_size.y) / 2));
+  ImGui::PushFont(font(10));
+  ImGui::PushStyleColor(ImGuiCol_Text, COLOR_MUTED);
+  ImGui::TextUnformatted("KEY");
+  ImGui::PopStyleColor();
+  ImGui::PopFont();
+  ImGui::SetCursorPos(ImVec2(col.left + key_size.x + pt(8), row_top + (row_h - button_h) / 2));
+  if (button("AUTO", auto_look)) state.auto_key();
+  ImGui::SetCursorPosY(row_top + row_h + ImGui::GetStyle().ItemSpacing.y);
+
+  space(4);
+  text_box(col, {.id = "##key", .hint = "Enter key...", .password = true}, state.key);
+  space(16);
+}
+
+void draw_actions(const Column& col, app::AppState& state) {
+  const float row_top = ImGui::GetCursorPosY();
+  ImGui::SetCursorPosX(col.left);
+  if (button("ENCODE", {.size = 12, .caption = COLOR_BG, .fill = COLOR_ACCENT, .fixed_size = {120, 32}}))
+    state.encode();
+  ImGui::SetCursorPos(ImVec2(col.left + pt(120 + 8), row_top));
+  if (button("DECODE", {.size = 12,
+                        .caption = COLOR_TEXT,
+                        .fill = COLOR_SURFACE,
+                        .outline_width = 1.0f,
+                        .outline_color = COLOR_ACCENT,
+                        .fixed_size = {120, 32}}))
+    state.decode();
+  space(20);
+}
+
+// Dots that move on three times a second through four phases; always three
+// characters, so the line keeps its width.
+const char* status_suffix(float elapsed) {
+  const float k = elapsed * 3.0f;
+  const int phase = (std::isnan(k) || k < 0) ? 0 : static_cast<int>(std::fmod(std::floor(k), 4.0f));
+  static constexpr const char* SUFFIXES[] = {"   ", ".  ", ".. ", "..."};
+  return SUFFIXES[phase];
+}
+
+void draw_status(const Column& col, const app::AppState& state) {
+  const float elapsed = state.seconds_since(*state.run_started);
+  const char* phrase = state.run_is_decode ? "decoding \u00b7 decrypting \u00b7 decompressing"
+                                           : "compressing \u00b7 encrypting \u00b7 encoding";
+  label(col, std::string(phrase) + status_suffix(elapsed), 11, COLOR_MUTED);
+  space(6);
+
+  // The strip: a 560 × 2 rectangle, progress read afresh.
+  const float p = std::min(state.seconds_since(*state.run_started) / state.run_duration, 1.0f);
+  ImGui::SetCursorPosX(col.left);
+  const ImVec2 a = ImGui::GetCursorScreenPos();
+  const ImVec2 size(col.width, pt(2));
+  ImGui::Dummy(size);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRectFilled(a, ImVec2(a.x + size.x, a.y + size.y), COLOR_SURFACE);
+  if (p > 0) dl->AddRectFilled(a, ImVec2(a.x + size.x * p, a.y + size.y), COLOR_ACCENT);
+}
+
+void draw_output(const Column& col, app::AppState& state, Clipboard& clipboard) {
+  label(col, "OUTPUT", 10, COLOR_MUTED);
+  space(4);
+  read_only_box(col, state.output, 13, COLOR_OUTPUT, 3);
+  space(8);
+  const ButtonLook look{.size = 11,
+                        .caption = COLOR_MUTED,
+                        .fill = COLOR_TRANSPARENT,
+                        .outline_width = 1.0f,
+                        .outline_color = COLOR_MUTED};
+  const char* id = state.copied ? "COPIED###copy" : "COPY###copy";
+  ImGui::SetCursorPosX(col.left + (col.width - button_size(id, look).x) / 2);
+  if (button(id, look)) {
+    clipboard.set_text(state.output);
+    state.copied = true;
+  }
+}
+
+void draw_statistic(const Column& col, std::int32_t d) {
+  if (d > 0)
+    label(col, std::to_string(d) + " characters saved", 10, COLOR_ACCENT, Align::Right);
+  else if (d == 0)
+    label(col, "no characters saved", 10, COLOR_MUTED, Align::Right);
+  else
+    label(col,
+          std::to_string(-static_cast<std::int64_t>(d)) +
+              " characters added (short input compresses less)",
+          10, COLOR_MUTED, Align::Right);
+}
+
+}  // namespace
+
+void render_normal(app::AppState& state, Clipboard& clipboard) {
+  const Column col = begin_column();
+  draw_heading(col);
+  draw_input(col, state);
+  draw_key(col, state);
+  draw_actions(col, state);
+  if (state.run_started) draw_status(col, state);
+  if (!state.output.empty()) draw_output(col, state, clipboard);
+  if (state.error) {
+    space(12);
+    label(col, "! " + *state.error, 12, COLOR_ERROR);
+  }
+  if (state.char_delta) {
+    space(12);
+    draw_statistic(col, *state.char_delta);
+  }
+  space(16);
+}
+
+}  // namespace ui

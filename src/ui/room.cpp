@@ -1,0 +1,23 @@
+// The hidden rooms: a greeting, the room's line, and the way back.
+#include "layout.hpp"
+#include "render.hpp"
+
+namespace ui {
+
+void render_room(app::AppState& state) {
+  const Column col = begin_column();
+  space(80);
+  label(col, "you found it.", 18, COLOR_ACCENT);
+  space(16);
+  label(col, app::ROOM_TEXTS[static_cast<std::size_t>(state.screen)], 13, COLOR_MUTED);
+  space(32);
+  const ButtonLook look{.size = 11,
+                        .caption = COLOR_MUTED,
+                        .fill = COLOR_TRANSPARENT,
+                        .outline_width = 1.0f,
+                        .outline_color = COLOR_MUTED};
+  ImGui::SetCursorPosX(col.left + (col.width - button_size("go back", look).x) / 2);
+  if (button("go back", look)) state.exit_hidden();
+}
+
+}  // namespace ui
