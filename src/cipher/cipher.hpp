@@ -122,4 +122,8 @@ std::string undo_remap(std::string_view text);
 // True for the characters `unarmour` accepts: the alphabet and the targets.
 bool is_armour_char(char c);
 
+// Whether `text` passes the checks `decode` makes before the key derivation:
+// it unarmours to at least MIN_FRAME_LEN bytes. Costs microseconds.
+bool is_well_formed(std::string_view text);
+
 }  // namespace cipher

@@ -215,6 +215,8 @@ Result<std::string> encode(std::string_view text, std::string_view key) {
   });
 }
 
+bool is_well_formed(std::string_view text) { return detail::parse_frame(text).has_value(); }
+
 Result<std::string> decode(std::string_view armoured, std::string_view key) {
   auto frame = detail::parse_frame(armoured);
   if (!frame) return frame.error();

@@ -15,11 +15,12 @@ namespace {
 
 constexpr const char* INPUT_ID = "##input";
 
-// A text made only of armour characters, no longer than the longest message
-// `encode` writes, is a message to decode: cutting it would lose its end.
+// Messages that compress poorly come out longer than the input limit. A text
+// that could be such a message (well-formed armour, no longer than the longest
+// text `encode` writes) is spared the cut, or its end would be lost; one more
+// character typed into it leaves a remainder of 1 that no message has.
 bool is_whole_message(std::string_view text) {
-  return text.size() <= cipher::MAX_ARMOURED_CHARS &&
-         std::all_of(text.begin(), text.end(), cipher::is_armour_char);
+  return text.size() <= cipher::MAX_ARMOURED_CHARS && cipher::is_well_formed(text);
 }
 
 void draw_heading(const Column& col) {

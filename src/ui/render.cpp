@@ -16,8 +16,9 @@ bool begin_panel(const char* name, ImVec2 pos, ImVec2 size, float padding) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(padding, padding));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));  // the footer is 20 points tall
   const bool open = ImGui::Begin(name, nullptr, PANEL_FLAGS);
-  ImGui::PopStyleVar(3);
+  ImGui::PopStyleVar(4);
   return open;
 }
 

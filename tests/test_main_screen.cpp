@@ -1,0 +1,368 @@
+// The main screen in a headless context: counter and cut, key row, actions,
+// status and progress, output and COPY, error and statistic lines.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "cipher.hpp"
+#include "harness.hpp"
+#include "seed.hpp"
+#include "theme.hpp"
+#include "utf8.hpp"
+
+namespace {
+
+using namespace ui;
+
+constexpr float COLUMN_LEFT = 40, COLUMN_RIGHT = 600;  // 560 centred in 640 - 2 × 8
+
+struct MainScreen : ::testing::Test {
+  Harness h;
+  MainScreen() {
+    h.state.screen = app::Screen::Main;
+    h.frame();
+  }
+  const DrawnText* counter_text() const {
+    for (const auto& d : h.texts())
+      if (d.text.ends_with(" / 250")) return &d;
+    return nullptr;
+  }
+  std::string counter() const { return counter_text() ? counter_text()->text : "(none)"; }
+  ImU32 counter_color() const { return counter_text() ? counter_text()->color : 0; }
+  // Starts a run of 1.6 s, no glitch, with the clock standing still.
+  void start_run(const char* button) {
+    h.random.script = {255, 200};
+    ASSERT_TRUE(h.click_item(button));
+    ASSERT_TRUE(h.state.run_started);
+  }
+  void elapse(double seconds) {
+    h.clock.t = *h.state.run_started +
+                std::chrono::duration_cast<app::TimePoint::duration>(std::chrono::duration<double>(seconds));
+    h.frame(0);
+  }
+  void focus_input_at_end() {
+    ASSERT_TRUE(h.click_item("##input"));
+    h.press_key(ImGuiKey_End, true);
+  }
+};
+
+std::string words(std::size_t chars, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::string s;
+  while (s.size() < chars) s += (rng() % 6 == 0) ? ' ' : static_cast<char>('a' + rng() % 26);
+  return s;
+}
+
+TEST_F(MainScreen, EmptyScreenTextsSizesAndColours) {
+  struct Expect {
+    const char* text;
+    int size;
+    ImU32 color;
+  } expected[] = {
+      {"BRINDOVA", 22, COLOR_ACCENT},
+      {"compress \u00b7 encrypt \u00b7 encode", 11, COLOR_MUTED},
+      {"INPUT", 10, COLOR_MUTED},
+      {"0 / 250", 10, COLOR_MUTED},
+      {"KEY", 10, COLOR_MUTED},
+      {"AUTO", 9, COLOR_MUTED},
+      {"ENCODE", 12, COLOR_BG},
+      {"DECODE", 12, COLOR_TEXT},
+      {"Enter text to encode, or paste encoded text to decode...", 13,
+       ImGui::GetColorU32(ImGuiCol_TextDisabled)},
+      {"Enter key...", 13, ImGui::GetColorU32(ImGuiCol_TextDisabled)},
+  };
+  for (const auto& e : expected) {
+    const DrawnText* t = h.find_text(e.text);
+    ASSERT_NE(t, nullptr) << e.text;
+    EXPECT_EQ(t->size, e.size) << e.text;
+    EXPECT_EQ(t->color, e.color) << e.text;
+  }
+  // Centred, left-aligned and right-aligned items of the column.
+  const DrawnText* heading = h.find_text("BRINDOVA");
+  EXPECT_NEAR(heading->pos.x + heading->width / 2, 320, 1);
+  EXPECT_NEAR(h.find_text("KEY")->pos.x, COLUMN_LEFT, 1);
+  EXPECT_NEAR(h.find_text("0 / 250")->right(), COLUMN_RIGHT, 1);
+  EXPECT_NEAR(h.item_rect("ENCODE").GetWidth(), 120, 0.5);
+  EXPECT_NEAR(h.item_rect("ENCODE").GetHeight(), 32, 0.5);
+  EXPECT_NEAR(h.item_rect("DECODE").Min.x - h.item_rect("ENCODE").Max.x, 8, 0.5);
+  EXPECT_NEAR(h.item_rect("##key").GetWidth(), 560, 0.5);
+  for (const char* absent : {"OUTPUT", "COPY###copy"}) EXPECT_FALSE(h.has_item(absent)) << absent;
+  EXPECT_FALSE(h.last_request.immediate) << "an idle screen asks for no frames";
+}
+
+TEST_F(MainScreen, CounterAndCutByLength) {
+  struct Case {
+    std::string input;
+    std::string counter;
+    bool error_colour;
+    std::size_t chars_after;
+  } cases[] = {
+      {words(249, 1), "249 / 250", false, 249},
+      {words(250, 2), "250 / 250", true, 250},            // at the limit, unchanged
+      {words(260, 3), "260 / 250", true, 250},            // cut after the box
+      {std::string(250, 'x') + " y", "252 / 250", true, 250},
+      {[] { std::string s; for (int i = 0; i < 250; ++i) s += "é"; return s; }(), "250 / 250", true, 250},
+  };
+  for (const auto& c : cases) {
+    h.state.input = c.input;
+    h.frame();
+    EXPECT_EQ(counter(), c.counter);
+    EXPECT_EQ(counter_color(), c.error_colour ? COLOR_ERROR : COLOR_MUTED) << c.counter;
+    EXPECT_EQ(utf8::count_chars(h.state.input), c.chars_after) << c.counter;
+    EXPECT_EQ(h.state.input, c.input.substr(0, utf8::prefix_bytes(c.input, c.chars_after)));
+  }
+}
+
+TEST_F(MainScreen, TypingAtTheLimit) {
+  const std::string base = words(249, 4);
+  h.state.input = base;
+  focus_input_at_end();
+  h.type("Q");
+  EXPECT_EQ(h.state.input, base + "Q");
+  EXPECT_EQ(counter(), "249 / 250") << "the count from before this frame's edit";
+  h.frame();
+  EXPECT_EQ(counter(), "250 / 250");
+  EXPECT_EQ(counter_color(), COLOR_ERROR);
+
+  h.type("Z");  // at the end of a full input: gone in the same frame
+  EXPECT_EQ(h.state.input, base + "Q");
+  h.type("Z");
+  h.frame();
+  EXPECT_EQ(h.state.input, base + "Q") << "the box's own copy was cut too";
+
+  h.press_key(ImGuiKey_Home, true);
+  h.type("M");  // in the middle: the last character is pushed out
+  EXPECT_EQ(h.state.input, "M" + base);
+  h.frame();
+  EXPECT_EQ(h.state.input, "M" + base);
+}
+
+TEST_F(MainScreen, PasteOverTheLimitShowsWholeForOneFrame) {
+  h.state.input = "0123 56789";
+  focus_input_at_end();
+  // Frame by frame: the key-down frame pastes, the next two count and cut.
+  h.set_clipboard(words(300, 5));
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyCtrl = true;
+  io.KeysDown[ImGuiKey_V] = true;
+  h.frame();
+  io.KeysDown[ImGuiKey_V] = false;
+  io.KeyCtrl = false;
+  EXPECT_EQ(counter(), "10 / 250");
+  EXPECT_EQ(utf8::count_chars(h.state.input), 310u);
+  h.frame();
+  EXPECT_EQ(counter(), "310 / 250");
+  EXPECT_EQ(counter_color(), COLOR_ERROR);
+  EXPECT_EQ(utf8::count_chars(h.state.input), 250u);
+  h.frame();
+  EXPECT_EQ(counter(), "250 / 250");
+  h.type("!");
+  h.frame();
+  EXPECT_EQ(utf8::count_chars(h.state.input), 250u) << "the box holds the cut text too";
+}
+
+TEST_F(MainScreen, LongMessagePastedStaysWholeAndDecodes) {
+  // 250 characters that barely compress come out far longer than 250.
+  std::mt19937 rng(test_seed());
+  std::string text;
+  while (utf8::count_chars(text) < 250) text += static_cast<char>(' ' + rng() % 95);
+  const std::string armoured = cipher::encode(text, "k").value();
+  ASSERT_GT(armoured.size(), 300u);
+  h.state.key = "k";
+  ASSERT_TRUE(h.click_item("##input"));
+  h.paste(armoured);
+  h.frames(3);
+  EXPECT_EQ(h.state.input, armoured);
+  start_run("DECODE");
+  elapse(2);
+  EXPECT_EQ(h.state.output, text);
+  EXPECT_FALSE(h.state.error);
+}
+
+TEST_F(MainScreen, EncodeRunStatusProgressAndResult) {
+  h.state.input = "hello brindova";
+  h.state.key = "k";
+  h.frame();
+  start_run("ENCODE");
+  struct Phase {
+    double at;
+    const char* suffix;
+    float progress;  // accent width / 560
+  } phases[] = {
+      {0.0, "   ", 0},
+      {0.34, ".  ", 0.34f / 1.6f},
+      {0.7, ".. ", 0.7f / 1.6f},
+      {1.0, "...", 1.0f / 1.6f},
+      {1.34, "   ", 1.34f / 1.6f},  // the cycle repeats every 4/3 s
+  };
+  for (const auto& p : phases) {
+    elapse(p.at);
+    ASSERT_TRUE(h.state.run_started);
+    EXPECT_TRUE(h.last_request.immediate) << "a run keeps frames coming";
+    const DrawnText* status = h.find_text_starting("compressing");
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text, std::string("compressing \u00b7 encrypting \u00b7 encoding") +
+                                std::string(p.suffix).substr(0, std::string(p.suffix).find_last_not_of(' ') + 1));
+    EXPECT_EQ(status->size, 11);
+    EXPECT_EQ(status->color, COLOR_MUTED);
+    auto surface = h.rects(COLOR_SURFACE);
+    ASSERT_FALSE(surface.empty());
+    EXPECT_NEAR(surface.back().max.x - surface.back().min.x, 560, 0.01);
+    EXPECT_NEAR(surface.back().max.y - surface.back().min.y, 2, 0.01);
+    auto accent = h.rects(COLOR_ACCENT);
+    if (p.progress == 0) {
+      EXPECT_TRUE(accent.empty());
+    } else {
+      ASSERT_EQ(accent.size(), 1u);
+      EXPECT_NEAR(accent[0].max.x - accent[0].min.x, 560 * p.progress, 0.05);
+    }
+  }
+  elapse(1.6);
+  EXPECT_FALSE(h.state.run_started);
+  EXPECT_FALSE(h.last_request.immediate);
+  EXPECT_EQ(h.find_text_starting("compressing"), nullptr);
+  const DrawnText* out = h.find_text_starting(h.state.output.substr(0, 10));
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out->color, COLOR_OUTPUT);
+  EXPECT_EQ(out->size, 13);
+  EXPECT_NE(h.find_text("OUTPUT"), nullptr);
+  EXPECT_NE(h.find_text("COPY"), nullptr);
+  const DrawnText* stat = h.find_text_starting(std::to_string(-*h.state.char_delta) + " characters added");
+  ASSERT_NE(stat, nullptr);
+  EXPECT_NEAR(stat->right(), COLUMN_RIGHT, 1);
+
+  ASSERT_TRUE(h.click_item("COPY###copy"));
+  ASSERT_EQ(h.clipboard.writes.size(), 1u);
+  EXPECT_EQ(h.clipboard.writes[0], h.state.output);
+  EXPECT_NE(h.find_text("COPIED"), nullptr);
+  EXPECT_TRUE(h.click_item("COPIED###copy"));
+  EXPECT_EQ(h.clipboard.writes.size(), 2u) << "each press writes again";
+}
+
+TEST_F(MainScreen, DecodeStatusPhrase) {
+  h.state.key = "k";
+  start_run("DECODE");
+  elapse(0.7);
+  ASSERT_NE(h.find_text("decoding \u00b7 decrypting \u00b7 decompressing.."), nullptr);
+  elapse(2);
+  EXPECT_EQ(h.find_text("! Not valid Brindova output.")->color, COLOR_ERROR);
+  EXPECT_EQ(h.find_text("! Not valid Brindova output.")->size, 12);
+}
+
+TEST_F(MainScreen, StatisticLine) {
+  struct Case {
+    std::int32_t d;
+    const char* text;
+    ImU32 color;
+  } cases[] = {
+      {1, "1 characters saved", COLOR_ACCENT},
+      {42, "42 characters saved", COLOR_ACCENT},
+      {0, "no characters saved", COLOR_MUTED},
+      {-3, "3 characters added (short input compresses less)", COLOR_MUTED},
+  };
+  for (const auto& c : cases) {
+    h.state.char_delta = c.d;
+    h.frame();
+    const DrawnText* t = h.find_text(c.text);
+    ASSERT_NE(t, nullptr) << c.text;
+    EXPECT_EQ(t->color, c.color);
+    EXPECT_EQ(t->size, 10);
+    EXPECT_NEAR(t->right(), COLUMN_RIGHT, 1);
+  }
+}
+
+TEST_F(MainScreen, EmptyKeyShowsTheRefusal) {
+  h.state.input = "text";
+  ASSERT_TRUE(h.click_item("ENCODE"));
+  const DrawnText* e = h.find_text("! Key cannot be empty.");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->color, COLOR_ERROR);
+  EXPECT_FALSE(h.state.run_started);
+}
+
+TEST_F(MainScreen, AutoAfterEncodeKeepsOutputAndCaption) {
+  h.state.input = "abc";
+  h.state.key = "k";
+  start_run("ENCODE");
+  elapse(2);
+  ASSERT_TRUE(h.click_item("COPY###copy"));
+  const std::string output = h.state.output;
+  ASSERT_TRUE(h.click_item("AUTO"));
+  EXPECT_EQ(h.state.key.size(), 16u);
+  EXPECT_FALSE(h.state.char_delta);
+  EXPECT_EQ(h.find_text_starting(std::to_string(-3)), nullptr);
+  for (const auto& t : h.texts()) EXPECT_EQ(t.text.find("characters"), std::string::npos) << t.text;
+  EXPECT_EQ(h.state.output, output);
+  EXPECT_NE(h.find_text("COPIED"), nullptr);
+  EXPECT_NE(h.find_text("****************"), nullptr) << "the key box masks every character";
+  EXPECT_EQ(h.find_text(h.state.key), nullptr);
+}
+
+TEST_F(MainScreen, NothingIsDisabledDuringARun) {
+  h.state.key = "k";
+  start_run("ENCODE");
+  elapse(0.5);
+  const auto first = *h.state.run_started;
+  h.random.script = {0, 200};
+  ASSERT_TRUE(h.click_item("DECODE"));
+  EXPECT_TRUE(h.state.run_is_decode);
+  EXPECT_NE(*h.state.run_started, first);
+  EXPECT_EQ(h.state.run_duration, 0.5f);
+  ASSERT_TRUE(h.click_item("AUTO"));
+  EXPECT_EQ(h.state.key.size(), 16u);
+  ASSERT_TRUE(h.click_item("##input"));
+  h.type("typed during a run");
+  EXPECT_EQ(h.state.input, "typed during a run");
+}
+
+TEST_F(MainScreen, GlitchMessageBelowTheStrip) {
+  h.state.key = "k";
+  h.random.script = {255, 0, 4};  // 1.6 s glitch run; the first pick is entry 4
+  ASSERT_TRUE(h.click_item("ENCODE"));
+  h.clock.t = *h.state.run_started + std::chrono::milliseconds(1000);
+  h.random.script = {4};
+  h.frame(0);
+  const DrawnText* msg = h.find_text("! depth fault at 0x00.");
+  ASSERT_NE(msg, nullptr);
+  auto strip = h.rects(COLOR_SURFACE);
+  ASSERT_FALSE(strip.empty());
+  EXPECT_GT(msg->pos.y, strip.back().max.y);
+  EXPECT_GT(strip.back().min.y, h.find_text_starting("compressing")->pos.y);
+}
+
+TEST_F(MainScreen, CopyWithoutAClipboardStillSaysCopied) {
+  h.clipboard.broken = true;
+  h.state.output = "abc";
+  h.frame();
+  ASSERT_TRUE(h.click_item("COPY###copy"));
+  EXPECT_TRUE(h.state.copied);
+  EXPECT_NE(h.find_text("COPIED"), nullptr);
+}
+
+TEST_F(MainScreen, OutputBoxGrowsAndIsNotEditable) {
+  h.state.output = std::string(600, 'A');
+  h.frame();
+  const float tall = h.texts().empty() ? 0 : [&] {
+    float lo = 1e9f, hi = 0;
+    for (const auto& t : h.texts())
+      if (t.color == COLOR_OUTPUT) lo = std::min(lo, t.pos.y), hi = std::max(hi, t.pos.y);
+    return hi - lo;
+  }();
+  EXPECT_GT(tall, 13 * 4) << "600 characters wrap onto more than three rows";
+  ImGui::GetIO().MousePos = ImVec2(320, 10);
+  ASSERT_FALSE(h.has_item("##output"));
+  h.type("x");
+  EXPECT_EQ(h.state.output, std::string(600, 'A'));
+}
+
+TEST_F(MainScreen, NarrowWindowKeepsTheColumnCentred) {
+  h.set_display({480, 420});
+  h.frame();
+  const DrawnText* heading = h.find_text("BRINDOVA");
+  ASSERT_NE(heading, nullptr);
+  EXPECT_NEAR(heading->pos.x + heading->width / 2, 240, 1);
+  EXPECT_NEAR(h.item_rect("##key").GetWidth(), 560, 0.5);
+  EXPECT_NEAR(h.item_rect("##key").Min.x, 240 - 280, 0.5);
+}
+
+}  // namespace
