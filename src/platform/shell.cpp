@@ -8,10 +8,12 @@
 #include <imgui_impl_opengl3.h>
 
 #include <algorithm>
+#include <deque>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "theme.hpp"
 
@@ -33,10 +35,46 @@ constexpr double MIN_FRAME_SECONDS = 1.0 / 60.0;
 
 void owe_frames() { g_owed_frames = FRAMES_AFTER_INPUT; }
 
+// Dear ImGui 1.86 reads keys as state: a key pressed and released between two
+// frames (a fast typist, a macro, a remote desktop) would never be seen down,
+// and ctrl+a, Delete, ctrl+v arriving together would be seen all at once. Key
+// and character events queue here and reach Dear ImGui in order, at most one
+// change of each key per frame.
+struct InputEvent {
+  int key, scancode, action, mods;  // key < 0: a character
+  unsigned codepoint;
+};
+std::deque<InputEvent> g_input;
+
+void on_key(GLFWwindow*, int key, int scancode, int action, int mods) {
+  owe_frames();
+  if (action != GLFW_REPEAT) g_input.push_back({key, scancode, action, mods, 0});
+}
+
+void on_char(GLFWwindow*, unsigned codepoint) {
+  owe_frames();
+  g_input.push_back({-1, 0, 0, 0, codepoint});
+}
+
+// Once per frame, after the events are in and before NewFrame.
+void feed_queued_input(GLFWwindow* w) {
+  std::vector<int> changed;
+  while (!g_input.empty()) {
+    const InputEvent e = g_input.front();
+    if (e.key >= 0) {
+      if (std::find(changed.begin(), changed.end(), e.key) != changed.end()) break;
+      changed.push_back(e.key);
+      ImGui_ImplGlfw_KeyCallback(w, e.key, e.scancode, e.action, e.mods);
+    } else {
+      ImGui_ImplGlfw_CharCallback(w, e.codepoint);
+    }
+    g_input.pop_front();
+  }
+  if (!g_input.empty()) owe_frames();
+}
+
 void install_wake_callbacks(GLFWwindow* w) {
   // Installed before Dear ImGui's own, which chain to these.
-  glfwSetKeyCallback(w, [](GLFWwindow*, int, int, int, int) { owe_frames(); });
-  glfwSetCharCallback(w, [](GLFWwindow*, unsigned) { owe_frames(); });
   glfwSetMouseButtonCallback(w, [](GLFWwindow*, int, int, int) { owe_frames(); });
   glfwSetCursorPosCallback(w, [](GLFWwindow*, double, double) { owe_frames(); });
   glfwSetCursorEnterCallback(w, [](GLFWwindow*, int) { owe_frames(); });
@@ -97,6 +135,9 @@ int run_shell(const char* app_name, const WindowDescription& desc, const AppFact
   ui::setup_style();
   install_wake_callbacks(window);
   ImGui_ImplGlfw_InitForOpenGL(window, true);
+  // In front of Dear ImGui's own, which feed_queued_input calls in turn.
+  glfwSetKeyCallback(window, on_key);
+  glfwSetCharCallback(window, on_char);
   ImGui_ImplOpenGL3_Init("#version 130");
 
   std::unique_ptr<Application> app = factory(window);
@@ -114,6 +155,7 @@ int run_shell(const char* app_name, const WindowDescription& desc, const AppFact
       glfwWaitEvents();  // idle: no frames, no CPU
     }
     if (glfwWindowShouldClose(window)) break;
+    feed_queued_input(window);
     g_owed_frames = std::max(0, g_owed_frames - 1);
     last_frame = std::chrono::steady_clock::now();
 

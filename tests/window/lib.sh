@@ -1,0 +1,100 @@
+# Helpers for driving the real program in a virtual X display.
+# Sourced by the window tests; each test gets a display of its own.
+
+set -euo pipefail
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+note() { echo "-- $*"; }
+
+# Starts Xvfb on a free display number and exports DISPLAY.
+start_display() {
+  local fd_file
+  fd_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 50); do
+    [ -s "$fd_file" ] && break
+    sleep 0.1
+  done
+  [ -s "$fd_file" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$fd_file")"
+  rm -f "$fd_file"
+}
+
+APP_PID=""
+cleanup() {
+  [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
+  pkill -P $$ xclip 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# Starts the program; waits for its window and sets WIN.
+start_app() {
+  "$BRINDOVA" >"$WORK/stdout" 2>"$WORK/stderr" &
+  APP_PID=$!
+  WIN=$(timeout 10 xdotool search --sync --name '^Brindova' | head -n1) || fail "no window appeared"
+}
+
+# Ends the splash: waits until the skip time and presses Enter.
+skip_splash() {
+  sleep 3.6
+  xdotool mousemove 320 300
+  xdotool key Return
+  sleep 0.3
+}
+
+# "r,g,b" of one pixel of the screen.
+pixel() {
+  import -window root "$WORK/shot.png"
+  convert "$WORK/shot.png" -format '%[fx:int(255*p{'"$1,$2"'}.r)],%[fx:int(255*p{'"$1,$2"'}.g)],%[fx:int(255*p{'"$1,$2"'}.b)]' info:
+}
+
+click_at() {
+  xdotool mousemove "$1" "$2"
+  sleep 0.05
+  xdotool click 1
+  sleep 0.2
+}
+
+# Positions of the main screen's widgets in a 640 x 560 window.
+INPUT_X=320 INPUT_Y=130
+KEY_X=320 KEY_Y=233
+ENCODE_X=100 ENCODE_Y=279
+DECODE_X=228 DECODE_Y=279
+AUTO_X=77 AUTO_Y=208
+
+# Puts a text on the clipboard from outside (xclip keeps serving it).
+set_clipboard() {
+  printf '%s' "$1" | xclip -selection clipboard -i
+  sleep 0.1
+}
+get_clipboard() { xclip -selection clipboard -o 2>/dev/null; }
+
+# Replaces the input box's text by pasting it.
+paste_into_input() {
+  set_clipboard "$1"
+  click_at $INPUT_X $INPUT_Y
+  xdotool key --delay 40 ctrl+a Delete ctrl+v
+  sleep 0.3
+}
+
+# Presses COPY and prints what it put on the clipboard. The button sits below
+# an output box whose height follows the text, so the column under the
+# window's centre is tried from the top of the output section down.
+copy_output() {
+  local before
+  before=$(get_clipboard || true)
+  for y in $(seq 390 6 540); do
+    click_at 320 "$y"
+    local now
+    now=$(get_clipboard || true)
+    if [ -n "$now" ] && [ "$now" != "$before" ]; then
+      printf '%s' "$now"
+      return 0
+    fi
+  done
+  import -window root /tmp/copy-fail.png 2>/dev/null || true
+  fail "COPY did not put a new text on the clipboard"
+}

@@ -1,0 +1,85 @@
+# The window test scenarios; each runs against a fresh program.
+
+scenario_window() {
+  start_app
+  local name
+  name=$(xdotool getwindowname "$WIN")
+  [ "$name" = "Brindova — Ostmere Research" ] || fail "title is '$name'"
+  local geometry
+  geometry=$(xwininfo -id "$WIN")
+  grep -q 'Width: 640' <<<"$geometry" || fail "width: $geometry"
+  grep -q 'Height: 560' <<<"$geometry" || fail "height: $geometry"
+  xprop -id "$WIN" WM_NORMAL_HINTS | grep -q 'minimum size: 480 by 420' || fail "minimum size"
+  xprop -id "$WIN" -f _NET_WM_ICON 32c ' = $0, $1\n' _NET_WM_ICON | grep -q '= 256, 256' ||
+    fail "no 256 x 256 icon"
+  # The splash first, then the main screen on its own after 6 seconds.
+  sleep 1
+  [ "$(pixel $ENCODE_X $ENCODE_Y)" = "10,10,10" ] || fail "splash: ENCODE should not be drawn yet"
+  sleep 5.5
+  [ "$(pixel 60 $ENCODE_Y)" = "53,94,74" ] || fail "main screen did not follow the splash"
+  kill "$APP_PID"
+  wait "$APP_PID" || true
+  APP_PID=""
+}
+
+scenario_no_display() {
+  local rc=0
+  env -u DISPLAY "$BRINDOVA" 2>"$WORK/err" || rc=$?
+  [ "$rc" = 1 ] || fail "exit status $rc"
+  grep -q '^Error: ' "$WORK/err" || fail "stderr: $(cat "$WORK/err")"
+}
+
+# Encodes $1 with key $2, copies the result, pastes it back, decodes, copies.
+round_trip() {
+  local text=$1 key=$2
+  paste_into_input "$text"
+  click_at $KEY_X $KEY_Y
+  xdotool key --delay 40 ctrl+a Delete
+  xdotool type --delay 10 "$key"
+  click_at $ENCODE_X $ENCODE_Y
+  sleep 1.9
+  local armoured
+  armoured=$(copy_output)
+  [ -n "$armoured" ] || fail "no output for '$text'"
+  note "encoded ${#text} characters to ${#armoured}"
+  paste_into_input "$armoured"
+  click_at $DECODE_X $DECODE_Y
+  sleep 1.9
+  local back
+  back=$(copy_output)
+  [ "$back" = "$text" ] || fail "decoded '$back', expected '$text'"
+}
+
+scenario_encode_decode() {
+  start_app
+  skip_splash
+  round_trip "Hello from the window test." "plain key"
+  round_trip "Crème brûlée à l'œuvre, naïve façade." "clé"
+  round_trip "Съешь же ещё этих мягких французских булок." "ключ"
+  round_trip "family 👩‍👩‍👧 and flags 🇫🇷🇯🇵 ok" "emoji"
+}
+
+scenario_long_message() {
+  start_app
+  skip_splash
+  # 250 characters that barely compress: the message is far longer than 250
+  # and must survive being pasted back whole.
+  local text
+  text=$(set +o pipefail; head -c 4000 /dev/urandom | LC_ALL=C tr -dc 'A-Za-z0-9 ,.;:!?()+-' | head -c 250)
+  [ ${#text} = 250 ] || fail "could not make a 250-character text"
+  round_trip "$text" "long"
+}
+
+scenario_screenshot() {
+  start_app
+  skip_splash
+  paste_into_input "Meet at the old mill at seven. Bring the blue notebook."
+  click_at $KEY_X $KEY_Y
+  xdotool type --delay 10 "lantern"
+  click_at $ENCODE_X $ENCODE_Y
+  sleep 1.9
+  xdotool mousemove 600 150
+  sleep 0.3
+  mkdir -p "$SHOTS"
+  import -window "$WIN" "$SHOTS/screenshot.png"
+}
