@@ -83,3 +83,57 @@ scenario_screenshot() {
   mkdir -p "$SHOTS"
   import -window "$WIN" "$SHOTS/screenshot.png"
 }
+
+scenario_splash_click() {
+  start_app
+  sleep 2.5
+  click_at 320 300  # before the skip time: ignored
+  [ "$(pixel 60 $ENCODE_Y)" = "10,10,10" ] || fail "a click before 3.4 s ended the splash"
+  sleep 1.2
+  click_at 320 300
+  sleep 0.2
+  [ "$(pixel 60 $ENCODE_Y)" = "53,94,74" ] || fail "a click after 3.4 s did not end the splash"
+}
+
+# A stand-in for xdg-open, first on PATH, records what it was asked to open.
+scenario_footer_link() {
+  mkdir -p "$WORK/bin"
+  cat >"$WORK/bin/xdg-open" <<STUB
+#!/bin/sh
+printf '%s\n' "\$@" >>"$WORK/opened"
+STUB
+  chmod +x "$WORK/bin/xdg-open"
+  PATH="$WORK/bin:$PATH" start_app
+  skip_splash
+  click_at 618 550  # "gh", 12 points from the right edge
+  click_at 598 550  # "wb"
+  sleep 0.5
+  local opened
+  opened=$(cat "$WORK/opened" 2>/dev/null || true)
+  [ "$opened" = "$(printf 'https://github.com/ostmere-research\nhttps://ostmere.org')" ] ||
+    fail "opened: '$opened'"
+  # No zombie is left behind.
+  ! ps -o stat= --ppid "$APP_PID" | grep -q Z || fail "a zombie xdg-open"
+}
+
+scenario_room() {
+  start_app
+  skip_splash
+  paste_into_input "one ripe peach"
+  click_at $KEY_X $KEY_Y
+  xdotool type --delay 10 "ostmere"
+  click_at $ENCODE_X $ENCODE_Y
+  sleep 0.3
+  [ "$(pixel 60 $ENCODE_Y)" = "10,10,10" ] || fail "the room did not open"
+  if [ -n "${SHOTS:-}" ]; then import -window "$WIN" "$SHOTS/room.png"; fi
+  click_at 320 183  # "go back"
+  sleep 0.2
+  [ "$(pixel 60 $ENCODE_Y)" = "53,94,74" ] || fail "go back did not lead to the main screen"
+}
+
+scenario_splash_shot() {
+  start_app
+  sleep 3.5
+  mkdir -p "$SHOTS"
+  import -window "$WIN" "$SHOTS/splash.png"
+}
