@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app_state.hpp"
+#include "cipher.hpp"
 #include "clipboard.hpp"
 #include "icon.hpp"
 #include "render.hpp"
@@ -55,6 +56,9 @@ int main() {
   return platform::run_shell("Brindova", window, [](GLFWwindow* w) {
     // The splash clock starts here, before anything else is built.
     auto state = app::AppState::create(g_clock.now(), g_clock, g_random);
+    // The first codec call in a process pays for zstd's and OpenSSL's lazy
+    // set-up; pay it now, while the splash shows, not in a run's last frame.
+    cipher::warm_up();
     std::string clipboard_error;
     auto clipboard = platform::GlfwClipboard::create(w, clipboard_error);
     if (!clipboard) fatal("Failed to initialize clipboard", clipboard_error);

@@ -77,7 +77,7 @@ void Harness::frame(double dt) {
   ui::render(state, clipboard, opener, last_request);
   ImGui::Render();
   g_items = nullptr;
-  read_draw_data();
+  if (read_back) read_draw_data();
 }
 
 void Harness::move_mouse(ImVec2 p) {

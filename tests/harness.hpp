@@ -59,6 +59,7 @@ class Harness {
   FakeOpener opener;
   app::AppState state;
   ui::FrameRequest last_request;
+  bool read_back = true;  // benchmarks turn off reading back what was drawn
 
   // One frame of `render`, after advancing the clock by `dt` seconds.
   void frame(double dt = 1.0 / 60);

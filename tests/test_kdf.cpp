@@ -8,7 +8,12 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include <openssl/evp.h>
+
+#include <random>
+
 #include "detail.hpp"
+#include "seed.hpp"
 
 namespace {
 
@@ -91,6 +96,47 @@ TEST(Pbkdf2, DeriveKeyUsesTheFixedSaltAndCount) {
   Bytes expected = pbkdf2(Bytes{'c', 'o', 'r', 'r', 'e', 'c', 't', ' ', 'h', 'o', 'r', 's', 'e'},
                           Bytes(cipher::KDF_SALT.begin(), cipher::KDF_SALT.end()), 100000, 32);
   EXPECT_EQ(Bytes(key.bytes.begin(), key.bytes.end()), expected);
+}
+
+Bytes openssl_pbkdf2(const Bytes& password, const Bytes& salt, std::uint32_t iterations,
+                     std::size_t len) {
+  Bytes out(len);
+  PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(password.data()), static_cast<int>(password.size()),
+                    salt.data(), static_cast<int>(salt.size()), static_cast<int>(iterations),
+                    EVP_sha256(), static_cast<int>(len), out.data());
+  return out;
+}
+
+// Every implementation against OpenSSL's own PBKDF2, over key lengths that
+// cross the block size and salts that cross the padding boundary.
+TEST(Pbkdf2, MatchesOpenSslForRandomInputs) {
+  using cipher::detail::sha256::Impl;
+  if (!cipher::detail::sha256::sha_ni_available())
+    std::cerr << "note: no SHA extensions here; the SHA-NI path falls back to the portable one\n";
+  std::mt19937 rng(test_seed());
+  auto random_bytes = [&](std::size_t n) {
+    Bytes b(n);
+    for (auto& x : b) x = static_cast<std::uint8_t>(rng());
+    return b;
+  };
+  for (Impl impl : {Impl::Portable, Impl::ShaNi}) {
+    for (std::size_t key_len : {0, 1, 31, 55, 56, 63, 64, 65, 119, 128, 200}) {
+      for (std::size_t salt_len : {0, 4, 16, 51, 52, 55, 56, 100}) {
+        for (std::uint32_t iterations : {1u, 2u, 3u}) {
+          Bytes pw = random_bytes(key_len), salt = random_bytes(salt_len);
+          std::size_t len = 1 + rng() % 70;
+          Bytes ours(len);
+          cipher::detail::pbkdf2_hmac_sha256(pw, salt, iterations, ours, impl);
+          ASSERT_EQ(ours, openssl_pbkdf2(pw, salt, iterations, len))
+              << "key " << key_len << " salt " << salt_len << " c " << iterations;
+        }
+      }
+    }
+    Bytes pw = random_bytes(rng() % 201), salt = random_bytes(16);
+    Bytes ours(32);
+    cipher::detail::pbkdf2_hmac_sha256(pw, salt, 100000, ours, impl);
+    EXPECT_EQ(ours, openssl_pbkdf2(pw, salt, 100000, 32));
+  }
 }
 
 // Wycheproof's AES-256-GCM group with a 96-bit nonce and a 128-bit tag, empty

@@ -88,6 +88,10 @@ class Result {
 Result<std::string> encode(std::string_view text, std::string_view key);
 Result<std::string> decode(std::string_view armoured, std::string_view key);
 
+// Runs each step of the pipeline once on throw-away data (a derivation of one
+// iteration), so that the libraries' one-time set-up is not paid later.
+void warm_up();
+
 // Text armour: Base85 over the RFC 1924 alphabet, then the remap below.
 struct RemapPair {
   char source;  // a punctuation character of the alphabet

@@ -215,6 +215,17 @@ Result<std::string> encode(std::string_view text, std::string_view key) {
   });
 }
 
+void warm_up() {
+  detail::Nonce nonce;
+  RAND_bytes(nonce.data(), static_cast<int>(nonce.size()));
+  detail::DerivedKey key;
+  std::uint8_t one = 0;
+  detail::pbkdf2_hmac_sha256({&one, 1}, {&one, 1}, 1, key.bytes);
+  auto body = detail::compress("warm up");
+  if (!body) return;
+  if (auto frame = detail::seal(body.value(), key, nonce)) (void)detail::open_frame(*frame, key);
+}
+
 bool is_well_formed(std::string_view text) { return detail::parse_frame(text).has_value(); }
 
 Result<std::string> decode(std::string_view armoured, std::string_view key) {

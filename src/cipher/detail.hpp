@@ -8,6 +8,7 @@
 #include <array>
 
 #include "cipher.hpp"
+#include "sha256.hpp"
 
 namespace cipher::detail {
 
@@ -32,9 +33,11 @@ using Nonce = std::array<std::uint8_t, NONCE_LEN>;
 // PBKDF2-HMAC-SHA256 of the key text under KDF_SALT. Cannot fail.
 void derive_key(std::string_view key, DerivedKey& out);
 
-// Plain PBKDF2-HMAC-SHA256 for any password, salt and count. Cannot fail.
+// Plain PBKDF2-HMAC-SHA256 for any password, salt and count, on the given
+// compression implementation. Cannot fail.
 void pbkdf2_hmac_sha256(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
-                        std::uint32_t iterations, std::span<std::uint8_t> out);
+                        std::uint32_t iterations, std::span<std::uint8_t> out,
+                        sha256::Impl impl = sha256::Impl::Auto);
 
 // One zstd frame at COMPRESSION_LEVEL, no declared size, no checksum.
 Result<std::vector<std::uint8_t>> compress(std::string_view text);

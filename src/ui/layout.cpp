@@ -124,10 +124,26 @@ void truncate_text_box(const char* id, std::string& text, std::size_t chars) {
   }
 }
 
-void read_only_box(const Column& col, std::string_view text, int size, ImU32 color, int min_rows) {
+// The part of `text` that can show in a box `wrap` wide within the display:
+// laying out a megabyte of text every frame would stall the window, and
+// whatever falls below the panel is cut off anyway.
+std::string_view visible_prefix(std::string_view text, float wrap) {
+  const float line = ImGui::GetTextLineHeight();
+  const float narrowest = std::max(1.0f, ImGui::CalcTextSize("i").x);
+  const auto lines = static_cast<std::size_t>(ImGui::GetIO().DisplaySize.y / line) + 2;
+  const auto per_line = static_cast<std::size_t>(wrap / narrowest) + 2;
+  std::size_t bytes = lines * per_line * 4;  // UTF-8: at most 4 bytes a character
+  if (bytes >= text.size()) return text;
+  while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+  return text.substr(0, bytes);
+}
+
+void read_only_box(const Column& col, std::string_view full_text, int size, ImU32 color,
+                   int min_rows) {
   ImGui::PushFont(font(size));
   const ImVec2 pad = ImGui::GetStyle().FramePadding;
   const float wrap = col.width - 2 * pad.x;
+  const std::string_view text = visible_prefix(full_text, wrap);
   const char* begin = text.data();
   const char* end = begin + text.size();
   const ImVec2 extent = ImGui::CalcTextSize(begin, end, false, wrap);
