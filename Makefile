@@ -27,3 +27,47 @@ bench: build
 
 clean:
 	rm -rf $(BUILD)
+
+FUZZ_SECONDS ?= 60
+FUZZ_BUILD ?= build-fuzz
+
+.PHONY: fuzz
+fuzz: deps
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DBRINDOVA_FUZZ=ON \
+	  -DBRINDOVA_GUI=OFF -DBRINDOVA_TESTS=OFF -DBRINDOVA_BENCH=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+SANITIZE_BUILD ?= build-sanitize
+
+# The whole suite, window tests included, with AddressSanitizer and UBSan.
+# The windowed program runs without leak checking: Mesa unloads its driver at
+# exit and leaves allocations whose stacks can no longer be named or
+# suppressed. Leaks of our own code are checked by the unit and headless UI
+# tests (and by make memcheck).
+.PHONY: test-sanitize
+test-sanitize: deps
+	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINDOVA_SANITIZE=ON \
+	  -DBRINDOVA_BENCH=OFF >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	@cd $(SANITIZE_BUILD) && \
+	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer.supp:print_suppressions=0 \
+	  WINDOW_ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+# The Debian package, validated, unpacked into a scratch root and smoke-tested.
+.PHONY: package
+package: build
+	@cd $(BUILD) && cpack -G DEB >/dev/null && ls brindova_*.deb
+	@scripts/check-package $(BUILD)
+
+# The codec and application tests under valgrind's memcheck.
+.PHONY: memcheck
+memcheck: build
+	@for t in cipher_tests app_tests; do \
+	  valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect \
+	    --quiet $(BUILD)/tests/$$t --gtest_brief=1 $(MEMCHECK_FILTER) || exit 1; \
+	done

@@ -41,4 +41,10 @@ add_library(imgui_backends STATIC
   "${IMGUI_DIR}/backends/imgui_impl_glfw.cpp" "${IMGUI_DIR}/backends/imgui_impl_opengl3.cpp")
 target_include_directories(imgui_backends SYSTEM PUBLIC "${IMGUI_DIR}/backends")
 target_compile_options(imgui_backends PRIVATE -w)
+if(BRINDOVA_SANITIZE)
+  # The 1.86 GL loader fills its 54 entry points through a 53-slot array that
+  # shares a union with a 54-member struct: out of the array's bounds but
+  # inside the union, so UBSan's bounds check fires where ASan sees nothing.
+  target_compile_options(imgui_backends PRIVATE -fno-sanitize=bounds)
+endif()
 target_link_libraries(imgui_backends PUBLIC imgui_core PkgConfig::GLFW OpenGL::GL ${CMAKE_DL_LIBS})

@@ -82,6 +82,11 @@ bool button(const char* id, const ButtonLook& look) {
   return pressed;
 }
 
+bool centered_button(const Column& col, const char* id, const ButtonLook& look) {
+  ImGui::SetCursorPosX(col.left + (col.width - button_size(id, look).x) / 2);
+  return button(id, look);
+}
+
 bool text_box(const Column& col, const TextBox& box, std::string& text) {
   ImGui::PushFont(font(box.size));
   ImGui::PushStyleColor(ImGuiCol_Text, box.color);

@@ -38,10 +38,22 @@ struct ButtonLook {
   bool frame = true;                    // false: no fill, border or pressed look
 };
 
+// The quiet button of the program: muted caption and 1-point muted outline on
+// a transparent fill.
+inline ButtonLook outlined(int size) {
+  return {.size = size,
+          .caption = COLOR_MUTED,
+          .fill = COLOR_TRANSPARENT,
+          .outline_width = 1.0f,
+          .outline_color = COLOR_MUTED};
+}
+
 // The size a button will take, for laying out rows before drawing them.
 ImVec2 button_size(std::string_view caption, const ButtonLook& look);
 // `id` is the caption, optionally followed by "###stable-id".
 bool button(const char* id, const ButtonLook& look);
+// A button centred in the column.
+bool centered_button(const Column& col, const char* id, const ButtonLook& look);
 
 // Options of a text box bound to a std::string.
 struct TextBox {

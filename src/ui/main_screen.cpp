@@ -53,11 +53,7 @@ void draw_input(const Column& col, app::AppState& state) {
 }
 
 void draw_key(const Column& col, app::AppState& state) {
-  const ButtonLook auto_look{.size = 9,
-                             .caption = COLOR_MUTED,
-                             .fill = COLOR_TRANSPARENT,
-                             .outline_width = 1.0f,
-                             .outline_color = COLOR_MUTED};
+  const ButtonLook auto_look = outlined(9);
   // Row: "KEY", 8 points, AUTO, centred vertically on the taller item.
   const float row_top = ImGui::GetCursorPosY();
   const float button_h = button_size("AUTO", auto_look).y;
@@ -128,14 +124,7 @@ void draw_output(const Column& col, app::AppState& state, Clipboard& clipboard) 
   space(4);
   read_only_box(col, state.output, 13, COLOR_OUTPUT, 3);
   space(8);
-  const ButtonLook look{.size = 11,
-                        .caption = COLOR_MUTED,
-                        .fill = COLOR_TRANSPARENT,
-                        .outline_width = 1.0f,
-                        .outline_color = COLOR_MUTED};
-  const char* id = state.copied ? "COPIED###copy" : "COPY###copy";
-  ImGui::SetCursorPosX(col.left + (col.width - button_size(id, look).x) / 2);
-  if (button(id, look)) {
+  if (centered_button(col, state.copied ? "COPIED###copy" : "COPY###copy", outlined(11))) {
     clipboard.set_text(state.output);
     state.copied = true;
   }

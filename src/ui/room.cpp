@@ -11,13 +11,7 @@ void render_room(app::AppState& state) {
   space(16);
   label(col, app::ROOM_TEXTS[static_cast<std::size_t>(state.screen)], 13, COLOR_MUTED);
   space(32);
-  const ButtonLook look{.size = 11,
-                        .caption = COLOR_MUTED,
-                        .fill = COLOR_TRANSPARENT,
-                        .outline_width = 1.0f,
-                        .outline_color = COLOR_MUTED};
-  ImGui::SetCursorPosX(col.left + (col.width - button_size("go back", look).x) / 2);
-  if (button("go back", look)) state.exit_hidden();
+  if (centered_button(col, "go back", outlined(11))) state.exit_hidden();
 }
 
 }  // namespace ui

@@ -32,7 +32,7 @@ trap cleanup EXIT
 
 # Starts the program; waits for its window and sets WIN.
 start_app() {
-  "$BRINDOVA" >"$WORK/stdout" 2>"$WORK/stderr" &
+  env ${APP_ENV:-} "$BRINDOVA" >"$WORK/stdout" 2>"$WORK/stderr" &
   APP_PID=$!
   WIN=$(timeout 10 xdotool search --sync --name '^Brindova' | head -n1) || fail "no window appeared"
 }
@@ -86,14 +86,16 @@ paste_into_input() {
 copy_output() {
   local before
   before=$(get_clipboard || true)
-  for y in $(seq 390 6 540); do
-    click_at 320 "$y"
-    local now
-    now=$(get_clipboard || true)
-    if [ -n "$now" ] && [ "$now" != "$before" ]; then
-      printf '%s' "$now"
-      return 0
-    fi
+  for _ in 1 2 3; do  # a slow machine may still be finishing the run
+    for y in $(seq 390 6 540); do
+      click_at 320 "$y"
+      local now
+      now=$(get_clipboard || true)
+      if [ -n "$now" ] && [ "$now" != "$before" ]; then
+        printf '%s' "$now"
+        return 0
+      fi
+    done
   done
   import -window root /tmp/copy-fail.png 2>/dev/null || true
   fail "COPY did not put a new text on the clipboard"

@@ -103,7 +103,7 @@ scenario_footer_link() {
 printf '%s\n' "\$@" >>"$WORK/opened"
 STUB
   chmod +x "$WORK/bin/xdg-open"
-  PATH="$WORK/bin:$PATH" start_app
+  APP_ENV="PATH=$WORK/bin:$PATH" start_app
   skip_splash
   click_at 618 550  # "gh", 12 points from the right edge
   click_at 598 550  # "wb"
@@ -136,4 +136,80 @@ scenario_splash_shot() {
   sleep 3.5
   mkdir -p "$SHOTS"
   import -window "$WIN" "$SHOTS/splash.png"
+}
+
+# Closes the window as a window manager would and expects exit status 0.
+close_and_expect_success() {
+  "$X11_CLOSE" "$WIN"
+  local rc=0
+  timeout 10 tail --pid="$APP_PID" -f /dev/null || fail "still running after close"
+  wait "$APP_PID" || rc=$?
+  APP_PID=""
+  [ "$rc" = 0 ] || fail "exit status $rc after close ($1)"
+  ! grep -q . "$WORK/stderr" || fail "wrote to stderr: $(cat "$WORK/stderr")"
+}
+
+scenario_close() {
+  start_app
+  sleep 1
+  close_and_expect_success "during the splash"
+
+  start_app
+  skip_splash
+  paste_into_input "closing during a run"
+  click_at $KEY_X $KEY_Y
+  xdotool type --delay 10 "k"
+  click_at $ENCODE_X $ENCODE_Y
+  close_and_expect_success "during a run"
+
+  start_app
+  skip_splash
+  paste_into_input "#355e4a"
+  click_at $KEY_X $KEY_Y
+  xdotool type --delay 10 "ostmere"
+  click_at $ENCODE_X $ENCODE_Y
+  sleep 0.3
+  close_and_expect_success "in a room"
+}
+
+# No URL handler at all: clicking a link changes nothing and breaks nothing.
+scenario_no_url_handler() {
+  APP_ENV=PATH=/nonexistent start_app
+  skip_splash
+  click_at 618 550
+  click_at 598 550
+  sleep 0.3
+  kill -0 "$APP_PID" || fail "the program died"
+  [ "$(pixel 60 $ENCODE_Y)" = "53,94,74" ] || fail "the main screen changed"
+}
+
+# Random clicks, keys, typing and pastes (huge, control characters, invalid
+# UTF-8) for a bounded time; the program must stay alive and responsive.
+scenario_monkey() {
+  local seconds=${MONKEY_SECONDS:-20}
+  RANDOM=${MONKEY_SEED:-$$}
+  note "monkey seed ${MONKEY_SEED:-$$}, $seconds s"
+  local big="$WORK/big"
+  head -c 1048576 /dev/urandom | LC_ALL=C tr -dc 'A-Za-z0-9 !#$%&()*+-;<=>?@^_`{|}~' >"$big" || true
+  start_app
+  local keys=(Return space Tab shift+Tab BackSpace Delete Home End Left Right Up Down Escape
+              ctrl+a ctrl+c ctrl+v ctrl+x ctrl+z ctrl+y a Z 7)
+  local end=$((SECONDS + seconds))
+  while [ $SECONDS -lt $end ]; do
+    case $((RANDOM % 8)) in
+      0 | 1) click_at $((RANDOM % 640)) $((RANDOM % 560)) ;;
+      2) click_at $((RANDOM % 2 ? ENCODE_X : DECODE_X)) $ENCODE_Y ;;
+      3) xdotool key --delay 30 "${keys[RANDOM % ${#keys[@]}]}" ;;
+      4) xdotool type --delay 5 "monkey $RANDOM text" ;;
+      5) xclip -selection clipboard -i <"$big"; xdotool key --delay 30 ctrl+v ;;
+      6) printf 'bad \xff\xfe\xc3 utf8 \x01\x02\x1b ctl \xf0\x9f\x98' | xclip -selection clipboard -i
+         xdotool key --delay 30 ctrl+v ;;
+      7) printf '👩‍👩‍👧 Ωмега\n\ttab' | xclip -selection clipboard -i; xdotool key --delay 30 ctrl+v ;;
+    esac
+    kill -0 "$APP_PID" 2>/dev/null || fail "the program died: $(tail -n 20 "$WORK/stderr")"
+  done
+  sleep 1
+  kill -0 "$APP_PID" || fail "the program died"
+  timeout 5 xdotool getwindowname "$WIN" >/dev/null || fail "the window does not answer"
+  close_and_expect_success "after the monkey"
 }
