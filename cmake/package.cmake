@@ -23,7 +23,12 @@ set(changelog_gz "${CMAKE_BINARY_DIR}/changelog.gz")
 add_custom_command(OUTPUT "${changelog_gz}"
   COMMAND gzip -9nc "${PKG_DIR}/changelog" > "${changelog_gz}"
   DEPENDS "${PKG_DIR}/changelog" VERBATIM)
-add_custom_target(desktop_files ALL DEPENDS ${icon_outputs} "${changelog_gz}")
+set(man_gz "${CMAKE_BINARY_DIR}/brindova.1.gz")
+add_custom_command(OUTPUT "${man_gz}"
+  COMMAND gzip -9nc "${PKG_DIR}/brindova.1" > "${man_gz}"
+  DEPENDS "${PKG_DIR}/brindova.1" VERBATIM)
+add_custom_target(desktop_files ALL DEPENDS ${icon_outputs} "${changelog_gz}" "${man_gz}")
+install(FILES "${man_gz}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 
 install(FILES "${PKG_DIR}/${APP_ID}.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES "${PKG_DIR}/${APP_ID}.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")

@@ -366,3 +366,18 @@ TEST_F(MainScreen, NarrowWindowKeepsTheColumnCentred) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainScreen, SelectAllDeleteThenPaste) {
+  ASSERT_TRUE(h.click_item("##input"));
+  h.paste("first text");
+  EXPECT_EQ(h.state.input, "first text");
+  h.press_key(ImGuiKey_A, true);
+  h.press_key(ImGuiKey_Delete);
+  EXPECT_EQ(h.state.input, "");
+  h.paste("second text");
+  EXPECT_EQ(h.state.input, "second text");
+}
+
+}  // namespace

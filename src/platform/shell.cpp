@@ -35,11 +35,12 @@ constexpr double MIN_FRAME_SECONDS = 1.0 / 60.0;
 
 void owe_frames() { g_owed_frames = FRAMES_AFTER_INPUT; }
 
-// Dear ImGui 1.86 reads keys as state: a key pressed and released between two
-// frames (a fast typist, a macro, a remote desktop) would never be seen down,
-// and ctrl+a, Delete, ctrl+v arriving together would be seen all at once. Key
-// and character events queue here and reach Dear ImGui in order, at most one
-// change of each key per frame.
+// Dear ImGui 1.86 reads keys as state, once per frame: a key pressed and
+// released between two frames (a fast typist, a macro, a remote desktop)
+// would never be seen down, and in ctrl+v sent as ctrl down, v down, ctrl up,
+// v up the v would be seen without its ctrl. Key and character events queue
+// here and reach Dear ImGui in order, with at most one key press per frame,
+// so every press is seen with the modifiers that were down for it.
 struct InputEvent {
   int key, scancode, action, mods;  // key < 0: a character
   unsigned codepoint;
@@ -58,17 +59,15 @@ void on_char(GLFWwindow*, unsigned codepoint) {
 
 // Once per frame, after the events are in and before NewFrame.
 void feed_queued_input(GLFWwindow* w) {
-  std::vector<int> changed;
   while (!g_input.empty()) {
     const InputEvent e = g_input.front();
-    if (e.key >= 0) {
-      if (std::find(changed.begin(), changed.end(), e.key) != changed.end()) break;
-      changed.push_back(e.key);
-      ImGui_ImplGlfw_KeyCallback(w, e.key, e.scancode, e.action, e.mods);
-    } else {
-      ImGui_ImplGlfw_CharCallback(w, e.codepoint);
-    }
     g_input.pop_front();
+    if (e.key < 0) {
+      ImGui_ImplGlfw_CharCallback(w, e.codepoint);
+      continue;
+    }
+    ImGui_ImplGlfw_KeyCallback(w, e.key, e.scancode, e.action, e.mods);
+    if (e.action == GLFW_PRESS) break;  // the rest waits for the next frame
   }
   if (!g_input.empty()) owe_frames();
 }

@@ -58,6 +58,20 @@ click_at() {
   sleep 0.2
 }
 
+# Clicks at x y until `check` succeeds, at most three times: under load a
+# click can land while the program is still busy with the last one. Only a
+# click that changed nothing is repeated.
+click_until() {
+  local x=$1 y=$2
+  shift 2
+  for _ in 1 2 3; do
+    click_at "$x" "$y"
+    sleep 0.2
+    if "$@"; then return 0; fi
+  done
+  return 1
+}
+
 # Positions of the main screen's widgets in a 640 x 560 window.
 INPUT_X=320 INPUT_Y=130
 KEY_X=320 KEY_Y=233
@@ -66,17 +80,29 @@ DECODE_X=228 DECODE_Y=279
 AUTO_X=77 AUTO_Y=208
 
 # Puts a text on the clipboard from outside (xclip keeps serving it).
+# xclip claims the selection from a child process of its own, so wait until
+# the text is really served.
 set_clipboard() {
   printf '%s' "$1" | xclip -selection clipboard -i
-  sleep 0.1
+  for _ in $(seq 50); do
+    [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "xclip did not take the clipboard"
 }
 get_clipboard() { xclip -selection clipboard -o 2>/dev/null; }
+
+# In the focused box: select all, delete, paste, sent back to back as a
+# macro would, so the program must keep each chord's keys together.
+clear_and_paste() {
+  xdotool key ctrl+a Delete ctrl+v
+}
 
 # Replaces the input box's text by pasting it.
 paste_into_input() {
   set_clipboard "$1"
   click_at $INPUT_X $INPUT_Y
-  xdotool key --delay 40 ctrl+a Delete ctrl+v
+  clear_and_paste
   sleep 0.3
 }
 
@@ -100,3 +126,15 @@ copy_output() {
   import -window root /tmp/copy-fail.png 2>/dev/null || true
   fail "COPY did not put a new text on the clipboard"
 }
+
+# Replaces the key box's text by pasting it (xdotool's typing can drop
+# characters on a loaded machine; the clipboard cannot).
+paste_into_key() {
+  set_clipboard "$1"
+  click_at $KEY_X $KEY_Y
+  clear_and_paste
+  sleep 0.3
+}
+
+# True while a run shows its progress strip, or once its output box is there.
+run_visible() { [ "$(pixel 41 340)" != "10,10,10" ]; }

@@ -33,18 +33,16 @@ scenario_no_display() {
 round_trip() {
   local text=$1 key=$2
   paste_into_input "$text"
-  click_at $KEY_X $KEY_Y
-  xdotool key --delay 40 ctrl+a Delete
-  xdotool type --delay 10 "$key"
-  click_at $ENCODE_X $ENCODE_Y
-  sleep 1.9
+  paste_into_key "$key"
+  click_until $ENCODE_X $ENCODE_Y run_visible || fail "ENCODE started no run"
+  sleep 1.7
   local armoured
   armoured=$(copy_output)
   [ -n "$armoured" ] || fail "no output for '$text'"
   note "encoded ${#text} characters to ${#armoured}"
   paste_into_input "$armoured"
-  click_at $DECODE_X $DECODE_Y
-  sleep 1.9
+  click_until $DECODE_X $DECODE_Y run_visible || fail "DECODE started no run"
+  sleep 1.7
   local back
   back=$(copy_output)
   [ "$back" = "$text" ] || fail "decoded '$back', expected '$text'"
@@ -105,9 +103,9 @@ STUB
   chmod +x "$WORK/bin/xdg-open"
   APP_ENV="PATH=$WORK/bin:$PATH" start_app
   skip_splash
-  click_at 618 550  # "gh", 12 points from the right edge
-  click_at 598 550  # "wb"
-  sleep 0.5
+  opened_lines() { [ "$(wc -l <"$WORK/opened" 2>/dev/null || echo 0)" -ge "$1" ]; }
+  click_until 618 550 opened_lines 1 || fail "gh opened nothing"  # 12 points from the right edge
+  click_until 598 550 opened_lines 2 || fail "wb opened nothing"
   local opened
   opened=$(cat "$WORK/opened" 2>/dev/null || true)
   [ "$opened" = "$(printf 'https://github.com/ostmere-research\nhttps://ostmere.org')" ] ||
@@ -122,13 +120,11 @@ scenario_room() {
   paste_into_input "one ripe peach"
   click_at $KEY_X $KEY_Y
   xdotool type --delay 10 "ostmere"
-  click_at $ENCODE_X $ENCODE_Y
-  sleep 0.3
-  [ "$(pixel 60 $ENCODE_Y)" = "10,10,10" ] || fail "the room did not open"
+  room_shown() { [ "$(pixel 60 $ENCODE_Y)" = "10,10,10" ]; }
+  click_until $ENCODE_X $ENCODE_Y room_shown || fail "the room did not open"
   if [ -n "${SHOTS:-}" ]; then import -window "$WIN" "$SHOTS/room.png"; fi
-  click_at 320 183  # "go back"
-  sleep 0.2
-  [ "$(pixel 60 $ENCODE_Y)" = "53,94,74" ] || fail "go back did not lead to the main screen"
+  main_shown() { [ "$(pixel 60 $ENCODE_Y)" = "53,94,74" ]; }
+  click_until 320 183 main_shown || fail "go back did not lead to the main screen"
 }
 
 scenario_splash_shot() {
