@@ -118,6 +118,18 @@ TEST_F(AppTest, GlitchMessagesOnlyInTheLateWindow) {
   EXPECT_FALSE(state.output.empty());
 }
 
+TEST_F(AppTest, CodecErrorReplacesTheInterference) {
+  state.key = "k";
+  state.input = "not a message";
+  start(true, 255, 1);
+  clock.advance(1.2);
+  state.tick();
+  ASSERT_TRUE(state.error);
+  clock.advance(0.5);
+  state.tick();
+  EXPECT_EQ(state.error, "Not valid Brindova output.");
+}
+
 TEST_F(AppTest, QuietRunWritesNothingUntilCompletion) {
   state.key = "k";
   state.input = "hi";

@@ -381,3 +381,30 @@ TEST_F(MainScreen, SelectAllDeleteThenPaste) {
 }
 
 }  // namespace
+
+namespace {
+
+// The keyboard alone: Tab between the boxes, arrows and Space or Enter for
+// the buttons (Dear ImGui's keyboard navigation).
+TEST_F(MainScreen, KeyboardOnly) {
+  ASSERT_TRUE(h.click_item("##input"));
+  h.type("typed");
+  h.press_key(ImGuiKey_Tab);
+  h.type("key");
+  EXPECT_EQ(h.state.input, "typed");
+  EXPECT_EQ(h.state.key, "key");
+  h.press_key(ImGuiKey_Tab, false, true);
+  h.type("!");
+  EXPECT_EQ(h.state.key, "key");
+  EXPECT_EQ(h.state.input.size(), 6u) << "Shift+Tab went back to the input box";
+
+  h.press_key(ImGuiKey_Escape);  // leave the box for navigation
+  h.random.script = {0, 200};
+  for (int i = 0; i < 12 && !h.state.run_started; ++i) {
+    h.press_key(ImGuiKey_DownArrow);
+    h.press_key(ImGuiKey_Space);
+  }
+  EXPECT_TRUE(h.state.run_started) << "a button was reached and pressed from the keyboard";
+}
+
+}  // namespace
