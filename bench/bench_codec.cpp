@@ -42,7 +42,7 @@ BENCHMARK(BM_Pbkdf2_OpenSsl)->Unit(benchmark::kMillisecond);
 void BM_CompressionFloor(benchmark::State& state, Impl impl) {
   for (auto _ : state) cipher::detail::sha256::compress_floor(2 * cipher::KDF_ITERATIONS, impl);
 }
-BENCHMARK_CAPTURE(BM_CompressionFloor, auto, Impl::Auto)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CompressionFloor, auto, Impl::Auto) -> Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CompressionFloor, portable, Impl::Portable)->Unit(benchmark::kMillisecond);
 
 std::string text_250() {
@@ -78,7 +78,8 @@ BENCHMARK(BM_Encode250_NoKdf)->Unit(benchmark::kMicrosecond);
 void BM_Decode250_NoKdf(benchmark::State& state) {
   cipher::detail::DerivedKey key;
   cipher::detail::Nonce nonce{};
-  const auto frame = *cipher::detail::seal(cipher::detail::compress(text_250()).value(), key, nonce);
+  const auto frame =
+      *cipher::detail::seal(cipher::detail::compress(text_250()).value(), key, nonce);
   const std::string armoured = cipher::armour(frame);
   for (auto _ : state) {
     auto f = cipher::detail::parse_frame(armoured);

@@ -23,7 +23,8 @@ void BM_FrameCompletingRun(benchmark::State& st) {
   for (auto _ : st) {
     st.PauseTiming();
     h.state.key = "lantern";
-    h.state.input = decode ? h.state.output : "Meet at the old mill at seven. Bring the blue notebook.";
+    h.state.input =
+        decode ? h.state.output : "Meet at the old mill at seven. Bring the blue notebook.";
     h.random.script = {0, 200};
     decode ? h.state.decode() : h.state.encode();
     h.clock.advance(0.6);
@@ -39,7 +40,9 @@ BENCHMARK(BM_FrameCompletingRun)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20)
     ->Repetitions(3)
-    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+    ->ComputeStatistics("max", [](const std::vector<double>& v) {
+      return *std::max_element(v.begin(), v.end());
+    });
 
 void BM_FrameMain(benchmark::State& st) {
   Harness& h = harness();

@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!cipher::is_armour_char(c) || c == ' ') std::abort();
   }
   // Undoing the remap never changes the length, and leaves sources alone.
-  if (cipher::undo_remap(text).size() != size || cipher::apply_remap(text).size() != size) std::abort();
+  if (cipher::undo_remap(text).size() != size || cipher::apply_remap(text).size() != size)
+    std::abort();
   return 0;
 }

@@ -18,10 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!frame) std::abort();
   auto text = cipher::detail::open_frame(*frame, *key);
   if (text) {
-    if (text.value().size() > cipher::MAX_DECODED_BYTES || !utf8::is_valid(text.value())) std::abort();
+    if (text.value().size() > cipher::MAX_DECODED_BYTES || !utf8::is_valid(text.value()))
+      std::abort();
   } else {
     auto kind = text.error().kind();
-    if (kind != cipher::ErrorKind::Decompression && kind != cipher::ErrorKind::NotValidText) std::abort();
+    if (kind != cipher::ErrorKind::Decompression && kind != cipher::ErrorKind::NotValidText)
+      std::abort();
   }
   // A changed byte anywhere in the frame is always caught by the tag.
   if (!frame->empty()) {

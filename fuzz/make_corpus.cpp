@@ -13,14 +13,17 @@ namespace fs = std::filesystem;
 
 static void write(const fs::path& dir, const std::string& name, std::string_view bytes) {
   fs::create_directories(dir);
-  std::ofstream(dir / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(dir / name, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   const fs::path root = argv[1];
-  const char* texts[] = {"", "hello", "Meet at the old mill at seven.", "Ünïcödé — кириллица 👩‍👩‍👧",
-                         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"};
+  const char* texts[] = {
+      "", "hello", "Meet at the old mill at seven.",
+      "Ünïcödé — кириллица 👩‍👩‍👧",
+      "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"};
   int n = 0;
   for (const char* t : texts) {
     const std::string msg = cipher::encode(t, "seed").value();

@@ -12,7 +12,8 @@ struct FakeClock : app::Clock {
   app::TimePoint t = app::TimePoint{} + std::chrono::hours(1);
   app::TimePoint now() const override { return t; }
   void advance(double seconds) {
-    t += std::chrono::duration_cast<app::TimePoint::duration>(std::chrono::duration<double>(seconds));
+    t += std::chrono::duration_cast<app::TimePoint::duration>(
+        std::chrono::duration<double>(seconds));
   }
 };
 

@@ -31,11 +31,14 @@ void append_utf8(std::string& out, unsigned c) {
 
 // Dear ImGui's item hooks: the test build of the core calls these.
 void ImGuiTestEngineHook_ItemAdd(ImGuiContext*, const ImRect&, ImGuiID) {}
-void ImGuiTestEngineHook_ItemInfo(ImGuiContext* ctx, ImGuiID, const char* label, ImGuiItemStatusFlags) {
+void ImGuiTestEngineHook_ItemInfo(ImGuiContext* ctx, ImGuiID, const char* label,
+                                  ImGuiItemStatusFlags) {
   if (g_items && label) (*g_items)[label] = ctx->LastItemData.Rect;
 }
 void ImGuiTestEngineHook_Log(ImGuiContext*, const char*, ...) {}
-const char* ImGuiTestEngine_FindItemDebugLabel(ImGuiContext*, ImGuiID) { return nullptr; }
+const char* ImGuiTestEngine_FindItemDebugLabel(ImGuiContext*, ImGuiID) {
+  return nullptr;
+}
 
 Harness::Harness(ImVec2 display)
     : state(app::AppState::create(clock.now(), clock, random)), display_(display) {
@@ -63,7 +66,9 @@ Harness::Harness(ImVec2 display)
   io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
 }
 
-Harness::~Harness() { ImGui::DestroyContext(ctx_); }
+Harness::~Harness() {
+  ImGui::DestroyContext(ctx_);
+}
 
 void Harness::frame(double dt) {
   clock.advance(dt);
@@ -154,8 +159,8 @@ void Harness::read_draw_data() {
   std::map<std::pair<float, float>, std::vector<GlyphInfo>> by_uv;
   for (ImFont* f : ImGui::GetIO().Fonts->Fonts) {
     for (const ImFontGlyph& g : f->Glyphs) {
-      by_uv[{g.U0, g.V0}].push_back(
-          {static_cast<ImWchar>(g.Codepoint), static_cast<int>(std::lround(f->FontSize)), &g, g.AdvanceX});
+      by_uv[{g.U0, g.V0}].push_back({static_cast<ImWchar>(g.Codepoint),
+                                     static_cast<int>(std::lround(f->FontSize)), &g, g.AdvanceX});
     }
   }
   const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
@@ -181,7 +186,8 @@ void Harness::read_draw_data() {
       if (it == by_uv.end()) continue;
       const GlyphInfo* gi = nullptr;
       for (const auto& cand : it->second)
-        if (cand.glyph->U1 == vb[i + 1].uv.x && std::fabs((vb[i + 1].pos.x - v.pos.x) - (cand.glyph->X1 - cand.glyph->X0)) < 0.01f)
+        if (cand.glyph->U1 == vb[i + 1].uv.x &&
+            std::fabs((vb[i + 1].pos.x - v.pos.x) - (cand.glyph->X1 - cand.glyph->X0)) < 0.01f)
           gi = &cand;
       if (!gi) continue;
       const ImVec2 origin(v.pos.x - gi->glyph->X0, v.pos.y - gi->glyph->Y0);

@@ -37,9 +37,9 @@ struct FakeOpener : ui::UrlOpener {
 struct DrawnText {
   std::string text;
   ImU32 color;
-  int size;      // points
-  ImVec2 pos;    // left edge of the first glyph's cell, top of the line
-  float width;   // from the first glyph's cell to the end of the last's
+  int size;     // points
+  ImVec2 pos;   // left edge of the first glyph's cell, top of the line
+  float width;  // from the first glyph's cell to the end of the last's
   float right() const { return pos.x + width; }
 };
 
@@ -69,11 +69,11 @@ class Harness {
 
   // Input for the next frame.
   void move_mouse(ImVec2 p);
-  void click(ImVec2 p, int button = 0);  // hover, press, release and one more frame
-  bool click_item(const std::string& label);     // false if no such item was drawn
+  void click(ImVec2 p, int button = 0);       // hover, press, release and one more frame
+  bool click_item(const std::string& label);  // false if no such item was drawn
   void press_key(ImGuiKey key, bool ctrl = false, bool shift = false);  // down, then up
-  void type(const std::string& utf8);            // text input in one frame
-  void paste(const std::string& utf8);           // Ctrl+V with this on the clipboard
+  void type(const std::string& utf8);                                   // text input in one frame
+  void paste(const std::string& utf8);  // Ctrl+V with this on the clipboard
   void set_display(ImVec2 size) { display_ = size; }
   void set_clipboard(const std::string& utf8) { system_clipboard_ = utf8; }
 

@@ -46,8 +46,8 @@ TEST_F(AppTest, RunDurationAndGlitchFromTheTwoBytes) {
     float duration;
     bool glitch;
   } cases[] = {
-      {0, 0, 0.5f, true},      // shortest run; glitch bytes 0..2 glitch
-      {255, 1, 1.6f, true},    // longest run, exactly 1.6f
+      {0, 0, 0.5f, true},    // shortest run; glitch bytes 0..2 glitch
+      {255, 1, 1.6f, true},  // longest run, exactly 1.6f
       {127, 2, 127 / 255.0f * 1.1f + 0.5f, true},
       {127, 3, 127 / 255.0f * 1.1f + 0.5f, false},  // 3 is the limit
       {10, 255, 10 / 255.0f * 1.1f + 0.5f, false},
@@ -161,9 +161,9 @@ TEST_F(AppTest, CharDeltaCountsScalarValues) {
     std::string input;
     int sign;  // of input characters minus output characters
   } cases[] = {
-      {"hi", -1},                                                 // short input grows
-      {std::string(250, 'a'), +1},                                // repetition compresses
-      {"ééé", -1},                                                // 3 characters, not 6 bytes
+      {"hi", -1},                   // short input grows
+      {std::string(250, 'a'), +1},  // repetition compresses
+      {"ééé", -1},                  // 3 characters, not 6 bytes
   };
   for (const auto& c : cases) {
     state.key = "k";
@@ -262,7 +262,9 @@ TEST_F(AppTest, EachRoomOpensOnItsCombination) {
 TEST_F(AppTest, NearMissesAndDecodesOpenNoRoom) {
   for (const auto& r : ROOMS) {
     const std::pair<std::string, std::string> misses[] = {
-        {r.input + " ", r.key}, {" " + r.input, r.key}, {r.input, r.key + "x"},
+        {r.input + " ", r.key},
+        {" " + r.input, r.key},
+        {r.input, r.key + "x"},
         {r.input + ":" + r.key, ""},  // the colon is not typed into the input
     };
     for (const auto& [input, key] : misses) {

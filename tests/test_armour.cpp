@@ -39,10 +39,10 @@ TEST(Base85, KnownEncodings) {
     std::string out;
   } cases[] = {
       {{}, ""},
-      {{0}, "00"},                                    // one byte: two characters
-      {{0, 0, 0, 0}, "00000"},                        // full group
-      {{0, 0, 0, 0, 0}, "0000000"},                   // group plus one byte
-      {{0xFF, 0xFF, 0xFF, 0xFF}, "|NsC0"},            // 2^32 - 1, the largest group
+      {{0}, "00"},                          // one byte: two characters
+      {{0, 0, 0, 0}, "00000"},              // full group
+      {{0, 0, 0, 0, 0}, "0000000"},         // group plus one byte
+      {{0xFF, 0xFF, 0xFF, 0xFF}, "|NsC0"},  // 2^32 - 1, the largest group
   };
   for (const auto& c : cases) {
     EXPECT_EQ(cipher::encode_base85(c.in), c.out);

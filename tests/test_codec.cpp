@@ -13,7 +13,9 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using cipher::ErrorKind;
 
-Bytes bytes_of(std::string_view s) { return Bytes(s.begin(), s.end()); }
+Bytes bytes_of(std::string_view s) {
+  return Bytes(s.begin(), s.end());
+}
 
 std::string repeat(std::string_view unit, std::size_t times) {
   std::string s;
@@ -64,12 +66,14 @@ Bytes concat(Bytes a, const Bytes& b) {
 }
 
 TEST(Codec, RoundTrips) {
-  const char* texts[] = {
-      "",                                          // the empty text
-      "hello",                                     //
-      "  leading and trailing spaces\n\n ",        // kept as they are
-      "Ünïcödé — ελληνικά — кириллица — 漢字 — 👩‍👩‍👧",  //
-  };
+  const char* texts[] =
+      {
+          "",                                    // the empty text
+          "hello",                               //
+          "  leading and trailing spaces\n\n ",  // kept as they are
+          "Ünïcödé — ελληνικά — кириллица — 漢字 — "
+          "👩‍👩‍👧",  //
+      };
   for (const char* t : texts) {
     for (const char* key : {"k", "", "päss wörd"}) {
       auto enc = cipher::encode(t, key);
@@ -96,11 +100,10 @@ TEST(Codec, LimitCountsScalarValues) {
     std::string text;
     bool accepted;
   } cases[] = {
-      {repeat("a", 250), true},
-      {repeat("a", 251), false},
+      {repeat("a", 250), true},          {repeat("a", 251), false},
       {repeat("é", 250), true},          // 500 bytes
-      {repeat("😀", 250), true},         // 1000 bytes, the most `encode` ever takes
-      {repeat("😀", 250) + " ", false},  // a trailing space counts
+      {repeat("😀", 250), true},          // 1000 bytes, the most `encode` ever takes
+      {repeat("😀", 250) + " ", false},   // a trailing space counts
       {repeat("e\xcc\x81", 125), true},  // 125 decomposed letters are 250 scalar values
       {repeat("e\xcc\x81", 126), false},
   };
@@ -114,8 +117,8 @@ TEST(Codec, LimitCountsScalarValues) {
 }
 
 TEST(Codec, ArmouredLengthFollowsCompressedBodyLength) {
-  for (const std::string& text : {std::string(), repeat("ab", 100), repeat("é😀x", 80),
-                                  std::string("short")}) {
+  for (const std::string& text :
+       {std::string(), repeat("ab", 100), repeat("é😀x", 80), std::string("short")}) {
     auto body = cipher::detail::compress(text);
     ASSERT_TRUE(body.has_value());
     std::size_t frame = body.value().size() + cipher::MIN_FRAME_LEN;
@@ -160,15 +163,15 @@ TEST(Codec, EveryChangedCharacterIsCaught) {
 TEST(Codec, MalformedTextIsNotValidOutputWhateverTheKey) {
   const std::string good = cipher::encode("x", "key").value();
   const std::string cases[] = {
-      "",                       // nothing
-      good + " ",               // trailing space
-      good + "\n",              // trailing line break
-      " " + good,               // leading space
-      repeat("0", 34),          // 27 bytes: one short of a frame
-      repeat("0", 36),          // remainder 1
-      repeat("0", 30),          // 24 bytes
-      "hello world",            //
-      "\xc3\xa9" + good,        // non-ASCII
+      "",                 // nothing
+      good + " ",         // trailing space
+      good + "\n",        // trailing line break
+      " " + good,         // leading space
+      repeat("0", 34),    // 27 bytes: one short of a frame
+      repeat("0", 36),    // remainder 1
+      repeat("0", 30),    // 24 bytes
+      "hello world",      //
+      "\xc3\xa9" + good,  // non-ASCII
   };
   for (const auto& t : cases) {
     for (const char* key : {"key", "other"}) {
@@ -231,7 +234,8 @@ TEST(Codec, DecompressionIsBounded) {
       // 170 bytes of plaintext, 5.4 MB of output: fits in a 250-character message.
       {"41-block bomb", rle_bomb(41), "Decompression error: text too large (over 1 MiB)"},
       {"1 KB bomb", rle_bomb(254), "Decompression error: text too large (over 1 MiB)"},
-      {"2^31 window", {0x28, 0xB5, 0x2F, 0xFD, 0x00, 21 << 3, 0x09, 0x00, 0x00, 'x'},
+      {"2^31 window",
+       {0x28, 0xB5, 0x2F, 0xFD, 0x00, 21 << 3, 0x09, 0x00, 0x00, 'x'},
        "Decompression error: Frame requires too much memory for decoding"},
   };
   for (const auto& c : cases) {
@@ -244,7 +248,7 @@ TEST(Codec, DecompressionIsBounded) {
   // A declared content size of 2^40 is never used to size anything.
   Bytes huge{0x28, 0xB5, 0x2F, 0xFD, 0xC0, 0x38};
   for (int i = 0; i < 8; ++i) huge.push_back(i == 5 ? 1 : 0);  // 2^40, little-endian
-  huge.insert(huge.end(), {0x11, 0x00, 0x00, 'h', 'i'});         // last raw block "hi"
+  huge.insert(huge.end(), {0x11, 0x00, 0x00, 'h', 'i'});       // last raw block "hi"
   EXPECT_EQ(cipher::detail::decompress(huge).error().kind(), ErrorKind::Decompression);
 
   // Exactly at the cap is still a text.

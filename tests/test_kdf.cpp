@@ -35,8 +35,8 @@ std::optional<std::string> read_vector_file(const char* name) {
   return ss.str();
 }
 
-#define REQUIRE_VECTORS(var, name)                                                      \
-  auto var = read_vector_file(name);                                                    \
+#define REQUIRE_VECTORS(var, name)                                                     \
+  auto var = read_vector_file(name);                                                   \
   if (!var) GTEST_SKIP() << "vector file " << name << " not found under " VECTORS_DIR; \
   static_assert(true)
 
@@ -53,9 +53,9 @@ TEST(Pbkdf2, Rfc7914Vectors) {
   int checked = 0;
   auto check = [&] {
     if (rec.empty()) return;
-    Bytes dk = pbkdf2(from_hex(rec["password_hex"]), from_hex(rec["salt_hex"]),
-                      static_cast<std::uint32_t>(std::stoul(rec["iterations"])),
-                      std::stoul(rec["dklen"]));
+    Bytes dk =
+        pbkdf2(from_hex(rec["password_hex"]), from_hex(rec["salt_hex"]),
+               static_cast<std::uint32_t>(std::stoul(rec["iterations"])), std::stoul(rec["dklen"]));
     EXPECT_EQ(dk, from_hex(rec["dk_hex"])) << rec["password"];
     ++checked;
     rec.clear();
@@ -80,9 +80,9 @@ TEST(Pbkdf2, WycheproofVectors) {
   for (const auto& group : doc["testGroups"]) {
     for (const auto& t : group["tests"]) {
       // The 80000-iteration case costs as much as a real derivation; keep it.
-      Bytes dk = pbkdf2(from_hex(t["password"].get<std::string>()),
-                        from_hex(t["salt"].get<std::string>()),
-                        t["iterationCount"].get<std::uint32_t>(), t["dkLen"].get<std::size_t>());
+      Bytes dk =
+          pbkdf2(from_hex(t["password"].get<std::string>()), from_hex(t["salt"].get<std::string>()),
+                 t["iterationCount"].get<std::uint32_t>(), t["dkLen"].get<std::size_t>());
       EXPECT_EQ(dk, from_hex(t["dk"].get<std::string>())) << "tcId " << t["tcId"];
       ++checked;
     }
@@ -101,9 +101,9 @@ TEST(Pbkdf2, DeriveKeyUsesTheFixedSaltAndCount) {
 Bytes openssl_pbkdf2(const Bytes& password, const Bytes& salt, std::uint32_t iterations,
                      std::size_t len) {
   Bytes out(len);
-  PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(password.data()), static_cast<int>(password.size()),
-                    salt.data(), static_cast<int>(salt.size()), static_cast<int>(iterations),
-                    EVP_sha256(), static_cast<int>(len), out.data());
+  PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(password.data()),
+                    static_cast<int>(password.size()), salt.data(), static_cast<int>(salt.size()),
+                    static_cast<int>(iterations), EVP_sha256(), static_cast<int>(len), out.data());
   return out;
 }
 

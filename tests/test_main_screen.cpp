@@ -36,8 +36,8 @@ struct MainScreen : ::testing::Test {
     ASSERT_TRUE(h.state.run_started);
   }
   void elapse(double seconds) {
-    h.clock.t = *h.state.run_started +
-                std::chrono::duration_cast<app::TimePoint::duration>(std::chrono::duration<double>(seconds));
+    h.clock.t = *h.state.run_started + std::chrono::duration_cast<app::TimePoint::duration>(
+                                           std::chrono::duration<double>(seconds));
     h.frame(0);
   }
   void focus_input_at_end() {
@@ -98,10 +98,15 @@ TEST_F(MainScreen, CounterAndCutByLength) {
     std::size_t chars_after;
   } cases[] = {
       {words(249, 1), "249 / 250", false, 249},
-      {words(250, 2), "250 / 250", true, 250},            // at the limit, unchanged
-      {words(260, 3), "260 / 250", true, 250},            // cut after the box
+      {words(250, 2), "250 / 250", true, 250},  // at the limit, unchanged
+      {words(260, 3), "260 / 250", true, 250},  // cut after the box
       {std::string(250, 'x') + " y", "252 / 250", true, 250},
-      {[] { std::string s; for (int i = 0; i < 250; ++i) s += "é"; return s; }(), "250 / 250", true, 250},
+      {[] {
+         std::string s;
+         for (int i = 0; i < 250; ++i) s += "é";
+         return s;
+       }(),
+       "250 / 250", true, 250},
   };
   for (const auto& c : cases) {
     h.state.input = c.input;
@@ -189,11 +194,8 @@ TEST_F(MainScreen, EncodeRunStatusProgressAndResult) {
     const char* suffix;
     float progress;  // accent width / 560
   } phases[] = {
-      {0.0, "   ", 0},
-      {0.34, ".  ", 0.34f / 1.6f},
-      {0.7, ".. ", 0.7f / 1.6f},
-      {1.0, "...", 1.0f / 1.6f},
-      {1.34, "   ", 1.34f / 1.6f},  // the cycle repeats every 4/3 s
+      {0.0, "   ", 0},           {0.34, ".  ", 0.34f / 1.6f}, {0.7, ".. ", 0.7f / 1.6f},
+      {1.0, "...", 1.0f / 1.6f}, {1.34, "   ", 1.34f / 1.6f},  // the cycle repeats every 4/3 s
   };
   for (const auto& p : phases) {
     elapse(p.at);
@@ -201,8 +203,9 @@ TEST_F(MainScreen, EncodeRunStatusProgressAndResult) {
     EXPECT_TRUE(h.last_request.immediate) << "a run keeps frames coming";
     const DrawnText* status = h.find_text_starting("compressing");
     ASSERT_NE(status, nullptr);
-    EXPECT_EQ(status->text, std::string("compressing \u00b7 encrypting \u00b7 encoding") +
-                                std::string(p.suffix).substr(0, std::string(p.suffix).find_last_not_of(' ') + 1));
+    EXPECT_EQ(status->text,
+              std::string("compressing \u00b7 encrypting \u00b7 encoding") +
+                  std::string(p.suffix).substr(0, std::string(p.suffix).find_last_not_of(' ') + 1));
     EXPECT_EQ(status->size, 11);
     EXPECT_EQ(status->color, COLOR_MUTED);
     auto surface = h.rects(COLOR_SURFACE);
@@ -227,7 +230,8 @@ TEST_F(MainScreen, EncodeRunStatusProgressAndResult) {
   EXPECT_EQ(out->size, 13);
   EXPECT_NE(h.find_text("OUTPUT"), nullptr);
   EXPECT_NE(h.find_text("COPY"), nullptr);
-  const DrawnText* stat = h.find_text_starting(std::to_string(-*h.state.char_delta) + " characters added");
+  const DrawnText* stat =
+      h.find_text_starting(std::to_string(-*h.state.char_delta) + " characters added");
   ASSERT_NE(stat, nullptr);
   EXPECT_NEAR(stat->right(), COLUMN_RIGHT, 1);
 

@@ -13,8 +13,8 @@ struct Screens : ::testing::Test {
   Harness h;
   // Runs one frame at splash time `t` seconds.
   void at(double t) {
-    h.clock.t = h.state.splash_started +
-                std::chrono::duration_cast<app::TimePoint::duration>(std::chrono::duration<double>(t));
+    h.clock.t = h.state.splash_started + std::chrono::duration_cast<app::TimePoint::duration>(
+                                             std::chrono::duration<double>(t));
     h.frame(0);
   }
   void press_at(double t, ImGuiKey key) {
@@ -30,7 +30,7 @@ TEST_F(Screens, SplashFadesIn) {
     const char* text;
     ImU32 color;
   } cases[] = {
-      {0.4, "BRINDOVA", COLOR_BG},                   // laid out, still invisible
+      {0.4, "BRINDOVA", COLOR_BG},  // laid out, still invisible
       {0.5, "BRINDOVA", rgba(22, 35, 29)},
       {0.74, "BRINDOVA", COLOR_ACCENT},
       {1.3, "compress \u00b7 encrypt \u00b7 encode", grey(32)},
@@ -65,8 +65,8 @@ TEST_F(Screens, PromptPulsesBetween25And85) {
     double t;
     int grey;
   } cases[] = {
-      {3.4, 55},                     // starts in the middle
-      {3.4 + 3.14159265 / 4, 85},    // brightest first
+      {3.4, 55},                       // starts in the middle
+      {3.4 + 3.14159265 / 4, 85},      // brightest first
       {3.4 + 3 * 3.14159265 / 4, 25},  // then darkest
   };
   for (const auto& c : cases) {
@@ -143,8 +143,8 @@ TEST_F(Screens, FooterLayoutTooltipsAndLinks) {
 
   ASSERT_TRUE(h.click_item("gh"));
   ASSERT_TRUE(h.click_item("wb"));
-  EXPECT_EQ(h.opener.opened,
-            (std::vector<std::string>{"https://github.com/ostmere-research", "https://ostmere.org"}));
+  EXPECT_EQ(h.opener.opened, (std::vector<std::string>{"https://github.com/ostmere-research",
+                                                       "https://ostmere.org"}));
   EXPECT_EQ(h.find_text("gh")->color, COLOR_FOOTER_LINK) << "no pressed look";
 
   h.set_display({900, 600});

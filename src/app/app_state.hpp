@@ -19,7 +19,9 @@ enum class Screen : std::uint8_t {
   Main = 4,
 };
 
-inline bool is_room(Screen s) { return static_cast<std::uint8_t>(s) < 3; }
+inline bool is_room(Screen s) {
+  return static_cast<std::uint8_t>(s) < 3;
+}
 
 inline constexpr float RUN_MIN_SECONDS = 0.5f;
 inline constexpr float RUN_SPREAD_SECONDS = 1.1f;
@@ -28,9 +30,8 @@ inline constexpr float GLITCH_FROM_FRACTION = 0.6f;
 inline constexpr std::string_view EMPTY_KEY_MESSAGE = "Key cannot be empty.";
 
 inline constexpr std::array<std::string_view, 6> INTERFERENCE_MESSAGES = {
-    "signal interrupted. retrying.",  "entropy source unstable.",
-    "unexpected layer encountered.",  "checksum mismatch. recovering.",
-    "depth fault at 0x00.",           "stream misaligned. correcting.",
+    "signal interrupted. retrying.",  "entropy source unstable.", "unexpected layer encountered.",
+    "checksum mismatch. recovering.", "depth fault at 0x00.",     "stream misaligned. correcting.",
 };
 
 using Digest = std::array<std::uint8_t, 32>;
@@ -63,8 +64,8 @@ class AppState {
 
   std::string input;
   std::string key;
-  std::string output;                  // empty when there is no result
-  std::optional<std::string> error;    // the error line
+  std::string output;                      // empty when there is no result
+  std::optional<std::string> error;        // the error line
   std::optional<std::int32_t> char_delta;  // input minus output characters
   TimePoint splash_started;
   std::optional<TimePoint> run_started;  // present while a run is in progress

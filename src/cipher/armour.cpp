@@ -93,13 +93,18 @@ std::optional<std::vector<std::uint8_t>> decode_base85(std::string_view text) {
       }
       n = n * 85 + d;
     }
-    for (std::size_t k = 0; k + 1 < chars; ++k) out.push_back(static_cast<std::uint8_t>(n >> (24 - 8 * k)));
+    for (std::size_t k = 0; k + 1 < chars; ++k)
+      out.push_back(static_cast<std::uint8_t>(n >> (24 - 8 * k)));
   }
   return out;
 }
 
-std::string apply_remap(std::string_view text) { return translate(text, APPLY); }
-std::string undo_remap(std::string_view text) { return translate(text, UNDO); }
+std::string apply_remap(std::string_view text) {
+  return translate(text, APPLY);
+}
+std::string undo_remap(std::string_view text) {
+  return translate(text, UNDO);
+}
 
 bool is_armour_char(char c) {
   return DIGITS[static_cast<unsigned char>(UNDO[static_cast<unsigned char>(c)])] >= 0;

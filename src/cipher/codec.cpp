@@ -12,12 +12,18 @@ namespace cipher {
 
 std::string CipherError::display() const {
   switch (kind_) {
-    case ErrorKind::InputTooLong: return "Input exceeds 250 characters.";
-    case ErrorKind::Compression: return "Compression error: " + detail_;
-    case ErrorKind::Decompression: return "Decompression error: " + detail_;
-    case ErrorKind::NotValidOutput: return "Not valid Brindova output.";
-    case ErrorKind::WrongKeyOrCorrupted: return "Wrong key or corrupted data.";
-    case ErrorKind::NotValidText: return "Decrypted data is not valid text.";
+    case ErrorKind::InputTooLong:
+      return "Input exceeds 250 characters.";
+    case ErrorKind::Compression:
+      return "Compression error: " + detail_;
+    case ErrorKind::Decompression:
+      return "Decompression error: " + detail_;
+    case ErrorKind::NotValidOutput:
+      return "Not valid Brindova output.";
+    case ErrorKind::WrongKeyOrCorrupted:
+      return "Wrong key or corrupted data.";
+    case ErrorKind::NotValidText:
+      return "Decrypted data is not valid text.";
   }
   return {};
 }
@@ -55,7 +61,8 @@ struct WipedBytes {
 Result<std::vector<std::uint8_t>> compress(std::string_view text) {
   std::unique_ptr<ZSTD_CCtx, CCtxFree> cctx(ZSTD_createCCtx());
   if (!cctx) return CipherError(ErrorKind::Compression, "out of memory");
-  if (std::size_t rc = ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_compressionLevel, COMPRESSION_LEVEL);
+  if (std::size_t rc =
+          ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_compressionLevel, COMPRESSION_LEVEL);
       ZSTD_isError(rc))
     return zstd_error(ErrorKind::Compression, rc);
   if (std::size_t rc = ZSTD_CCtx_loadDictionary(cctx.get(), nullptr, 0); ZSTD_isError(rc))
@@ -226,7 +233,9 @@ void warm_up() {
   if (auto frame = detail::seal(body.value(), key, nonce)) (void)detail::open_frame(*frame, key);
 }
 
-bool is_well_formed(std::string_view text) { return detail::parse_frame(text).has_value(); }
+bool is_well_formed(std::string_view text) {
+  return detail::parse_frame(text).has_value();
+}
 
 Result<std::string> decode(std::string_view armoured, std::string_view key) {
   auto frame = detail::parse_frame(armoured);

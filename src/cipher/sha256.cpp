@@ -52,14 +52,17 @@ void compress_openssl(State& state, const std::uint8_t* block) {
 
 SHA_TARGET void compress_shani(State& state, const Block& block) {
   // The rounds work on the state as ABEF and CDGH.
-  __m128i tmp = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[0])), 0xB1);
-  __m128i s1 = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[4])), 0x1B);
+  __m128i tmp =
+      _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[0])), 0xB1);
+  __m128i s1 =
+      _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[4])), 0x1B);
   __m128i s0 = _mm_alignr_epi8(tmp, s1, 8);
   s1 = _mm_blend_epi16(s1, tmp, 0xF0);
   const __m128i abef = s0, cdgh = s1;
 
   __m128i m[4];
-  for (int i = 0; i < 4; ++i) m[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&block[4 * i]));
+  for (int i = 0; i < 4; ++i)
+    m[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&block[4 * i]));
 #pragma GCC unroll 16
   for (int k = 0; k < 16; ++k) {
     __m128i& cur = m[k & 3];
@@ -161,7 +164,8 @@ void compress_floor(std::uint32_t count, Impl impl) {
   SHA256_CTX ctx;
   std::copy(state.begin(), state.end(), ctx.h);
   std::uint8_t bytes[64] = {};
-  for (std::uint32_t i = 0; i < count; ++i) SHA256_Transform(&ctx, bytes), bytes[0] = static_cast<std::uint8_t>(ctx.h[0]);
+  for (std::uint32_t i = 0; i < count; ++i)
+    SHA256_Transform(&ctx, bytes), bytes[0] = static_cast<std::uint8_t>(ctx.h[0]);
   benchmark_sink = ctx.h[0];
 }
 

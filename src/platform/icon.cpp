@@ -15,8 +15,8 @@ namespace platform {
 std::optional<Icon> decode_icon(std::span<const unsigned char> png, std::string& error) {
   Icon icon;
   int channels = 0;
-  unsigned char* pixels = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &icon.width,
-                                                &icon.height, &channels, 4);
+  unsigned char* pixels = stbi_load_from_memory(png.data(), static_cast<int>(png.size()),
+                                                &icon.width, &icon.height, &channels, 4);
   if (!pixels) {
     error = stbi_failure_reason();
     return std::nullopt;

@@ -8,10 +8,10 @@
 #include <imgui_impl_opengl3.h>
 
 #include <algorithm>
-#include <deque>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <thread>
 #include <vector>
 
@@ -22,7 +22,9 @@ namespace {
 
 std::string g_last_error = "unknown error";
 
-void on_glfw_error(int, const char* description) { g_last_error = description; }
+void on_glfw_error(int, const char* description) {
+  g_last_error = description;
+}
 
 // Frames still owed after input: Dear ImGui needs a frame or two to settle
 // hover and press states, and a quick click's release lands a frame later.
@@ -33,7 +35,9 @@ int g_owed_frames = FRAMES_AFTER_INPUT;
 // (a virtual display, a compositor that drops it).
 constexpr double MIN_FRAME_SECONDS = 1.0 / 60.0;
 
-void owe_frames() { g_owed_frames = FRAMES_AFTER_INPUT; }
+void owe_frames() {
+  g_owed_frames = FRAMES_AFTER_INPUT;
+}
 
 // Dear ImGui 1.86 reads keys as state, once per frame: a key pressed and
 // released between two frames (a fast typist, a macro, a remote desktop)
@@ -117,7 +121,8 @@ int run_shell(const char* app_name, const WindowDescription& desc, const AppFact
   glfwSetWindowSizeLimits(window, static_cast<int>(std::lround(desc.min_width * scale)),
                           static_cast<int>(std::lround(desc.min_height * scale)), GLFW_DONT_CARE,
                           GLFW_DONT_CARE);
-  GLFWimage icon{desc.icon.width, desc.icon.height, const_cast<unsigned char*>(desc.icon.rgba.data())};
+  GLFWimage icon{desc.icon.width, desc.icon.height,
+                 const_cast<unsigned char*>(desc.icon.rgba.data())};
   glfwSetWindowIcon(window, 1, &icon);
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
@@ -146,7 +151,8 @@ int run_shell(const char* app_name, const WindowDescription& desc, const AppFact
   bool animate = true;
   while (!glfwWindowShouldClose(window)) {
     if (animate) {
-      const double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - last_frame).count();
+      const double since =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - last_frame).count();
       glfwWaitEventsTimeout(std::max(0.0, MIN_FRAME_SECONDS - since));
     } else if (g_owed_frames > 0) {
       glfwPollEvents();

@@ -17,14 +17,18 @@ std::array<ImFont*, std::size(FONT_SIZES)> g_fonts{};
 // middle dot, bullet), arrows, geometric shapes, and the replacement character
 // that stands in for anything else.
 constexpr ImWchar GLYPH_RANGES[] = {
-    0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x052F, 0x2000, 0x206F, 0x20A0, 0x20CF,
-    0x2190, 0x21FF, 0x2500, 0x25FF, 0xFFFD, 0xFFFD, 0,
+    0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x052F, 0x2000, 0x206F, 0x20A0,
+    0x20CF, 0x2190, 0x21FF, 0x2500, 0x25FF, 0xFFFD, 0xFFFD, 0,
 };
 
 }  // namespace
 
-float pt(float points) { return points * g_scale; }
-float ui_scale() { return g_scale; }
+float pt(float points) {
+  return points * g_scale;
+}
+float ui_scale() {
+  return g_scale;
+}
 
 void build_fonts(float scale) {
   g_scale = scale;
@@ -36,9 +40,9 @@ void build_fonts(float scale) {
     cfg.FontDataOwnedByAtlas = false;  // the bytes live in the program image
     cfg.OversampleH = 2;
     cfg.OversampleV = 1;
-    g_fonts[i] = io.Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(brindova_font_ttf), bytes,
-                                                static_cast<float>(FONT_SIZES[i]) * scale, &cfg,
-                                                GLYPH_RANGES);
+    g_fonts[i] = io.Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(brindova_font_ttf),
+                                                bytes, static_cast<float>(FONT_SIZES[i]) * scale,
+                                                &cfg, GLYPH_RANGES);
   }
   io.Fonts->Build();
   io.FontDefault = font(13);

@@ -21,12 +21,15 @@ int resize_callback(ImGuiInputTextCallbackData* data) {
 }  // namespace
 
 Column begin_column() {
-  const float mid = (ImGui::GetWindowContentRegionMin().x + ImGui::GetWindowContentRegionMax().x) / 2;
+  const float mid =
+      (ImGui::GetWindowContentRegionMin().x + ImGui::GetWindowContentRegionMax().x) / 2;
   const float width = pt(CONTENT_WIDTH);
   return {mid - width / 2, width};
 }
 
-void space(float points) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + pt(points)); }
+void space(float points) {
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + pt(points));
+}
 
 void label(const Column& col, std::string_view text, int size, ImU32 color, Align align) {
   ImGui::PushFont(font(size));
@@ -46,7 +49,8 @@ void label(const Column& col, std::string_view text, int size, ImU32 color, Alig
 }
 
 ImVec2 button_size(std::string_view caption, const ButtonLook& look) {
-  if (auto hidden = caption.find("##"); hidden != std::string_view::npos) caption = caption.substr(0, hidden);
+  if (auto hidden = caption.find("##"); hidden != std::string_view::npos)
+    caption = caption.substr(0, hidden);
   ImGui::PushFont(font(look.size));
   const ImVec2 text = ImGui::CalcTextSize(caption.data(), caption.data() + caption.size());
   ImGui::PopFont();
@@ -102,9 +106,9 @@ bool text_box(const Column& col, const TextBox& box, std::string& text) {
   }
   if (box.password) flags |= ImGuiInputTextFlags_Password;
   ImGui::SetCursorPosX(col.left);
-  const bool changed = ImGui::InputTextEx(box.id, box.hint, text.data(),
-                                          static_cast<int>(text.capacity() + 1), size, flags,
-                                          resize_callback, &text);
+  const bool changed =
+      ImGui::InputTextEx(box.id, box.hint, text.data(), static_cast<int>(text.capacity() + 1), size,
+                         flags, resize_callback, &text);
   ImGui::PopStyleColor();
   ImGui::PopFont();
   return changed;
@@ -152,12 +156,15 @@ void read_only_box(const Column& col, std::string_view full_text, int size, ImU3
   const char* begin = text.data();
   const char* end = begin + text.size();
   const ImVec2 extent = ImGui::CalcTextSize(begin, end, false, wrap);
-  const float height = std::max(extent.y, static_cast<float>(min_rows) * ImGui::GetTextLineHeight());
+  const float height =
+      std::max(extent.y, static_cast<float>(min_rows) * ImGui::GetTextLineHeight());
   ImGui::SetCursorPosX(col.left);
   const ImVec2 p = ImGui::GetCursorScreenPos();
   const ImVec2 q(p.x + col.width, p.y + height + 2 * pad.y);
-  ImGui::RenderFrame(p, q, ImGui::GetColorU32(ImGuiCol_FrameBg), true, ImGui::GetStyle().FrameRounding);
-  ImGui::GetWindowDrawList()->AddText(nullptr, 0, ImVec2(p.x + pad.x, p.y + pad.y), color, begin, end, wrap);
+  ImGui::RenderFrame(p, q, ImGui::GetColorU32(ImGuiCol_FrameBg), true,
+                     ImGui::GetStyle().FrameRounding);
+  ImGui::GetWindowDrawList()->AddText(nullptr, 0, ImVec2(p.x + pad.x, p.y + pad.y), color, begin,
+                                      end, wrap);
   ImGui::Dummy(ImVec2(col.width, q.y - p.y));
   ImGui::PopFont();
 }

@@ -29,13 +29,13 @@ void label(const Column& col, std::string_view text, int size, ImU32 color,
            Align align = Align::Center);
 
 struct ButtonLook {
-  int size;                             // caption size in points
-  ImU32 caption;                        // caption colour, in every state
-  std::optional<ImU32> fill;            // used in every state; else the theme's
-  std::optional<float> outline_width;   // with outline_color; else the theme's
+  int size;                            // caption size in points
+  ImU32 caption;                       // caption colour, in every state
+  std::optional<ImU32> fill;           // used in every state; else the theme's
+  std::optional<float> outline_width;  // with outline_color; else the theme's
   ImU32 outline_color = 0;
-  ImVec2 fixed_size{0, 0};              // points; 0 takes the caption's size
-  bool frame = true;                    // false: no fill, border or pressed look
+  ImVec2 fixed_size{0, 0};  // points; 0 takes the caption's size
+  bool frame = true;        // false: no fill, border or pressed look
 };
 
 // The quiet button of the program: muted caption and 1-point muted outline on

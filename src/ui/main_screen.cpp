@@ -47,8 +47,8 @@ void draw_input(const Column& col, app::AppState& state) {
   if (full && !is_whole_message(state.input))
     truncate_text_box(INPUT_ID, state.input, cipher::MAX_INPUT_CHARS);
   space(2);
-  label(col, std::to_string(n) + " / " + std::to_string(cipher::MAX_INPUT_CHARS), 10, full ? COLOR_ERROR : COLOR_MUTED,
-        Align::Right);
+  label(col, std::to_string(n) + " / " + std::to_string(cipher::MAX_INPUT_CHARS), 10,
+        full ? COLOR_ERROR : COLOR_MUTED, Align::Right);
   space(16);
 }
 
@@ -79,7 +79,8 @@ void draw_key(const Column& col, app::AppState& state) {
 void draw_actions(const Column& col, app::AppState& state) {
   const float row_top = ImGui::GetCursorPosY();
   ImGui::SetCursorPosX(col.left);
-  if (button("ENCODE", {.size = 12, .caption = COLOR_BG, .fill = COLOR_ACCENT, .fixed_size = {120, 32}}))
+  if (button("ENCODE",
+             {.size = 12, .caption = COLOR_BG, .fill = COLOR_ACCENT, .fixed_size = {120, 32}}))
     state.encode();
   ImGui::SetCursorPos(ImVec2(col.left + pt(120 + 8), row_top));
   if (button("DECODE", {.size = 12,

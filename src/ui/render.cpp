@@ -51,9 +51,15 @@ void render(app::AppState& state, Clipboard& clipboard, UrlOpener& opener, Frame
     switch (state.screen) {
       case app::Screen::MathematicalRoom:
       case app::Screen::PeachRoom:
-      case app::Screen::ColorRoom: render_room(state); break;
-      case app::Screen::Splash: splash_frame(state, request); break;
-      case app::Screen::Main: render_normal(state, clipboard); break;
+      case app::Screen::ColorRoom:
+        render_room(state);
+        break;
+      case app::Screen::Splash:
+        splash_frame(state, request);
+        break;
+      case app::Screen::Main:
+        render_normal(state, clipboard);
+        break;
     }
   }
   ImGui::End();

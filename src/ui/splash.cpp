@@ -41,10 +41,12 @@ void render_splash(float t) {
   if (t >= 1.2f)
     label(col, "compress \u00b7 encrypt \u00b7 encode", 11, fade_in(COLOR_MUTED, 3 * (t - 1.2f)));
   space(40);
-  if (t >= 2.0f) label(col, "not all layers are visible.", 11, fade_in(COLOR_MUTED, 3 * (t - 2.0f)));
+  if (t >= 2.0f)
+    label(col, "not all layers are visible.", 11, fade_in(COLOR_MUTED, 3 * (t - 2.0f)));
   space(6);
   if (t >= 2.6f) {
-    label(col, "the tool is real before it becomes strange.", 11, fade_in(COLOR_MUTED, 3 * (t - 2.6f)));
+    label(col, "the tool is real before it becomes strange.", 11,
+          fade_in(COLOR_MUTED, 3 * (t - 2.6f)));
     space(24);
     label(col, "ostmere research", 10, fade_in(COLOR_FOOTER_LINK, 2 * (t - 2.6f)));
   } else {

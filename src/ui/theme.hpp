@@ -6,7 +6,9 @@
 
 namespace ui {
 
-inline constexpr ImU32 rgba(int r, int g, int b, int a = 255) { return IM_COL32(r, g, b, a); }
+inline constexpr ImU32 rgba(int r, int g, int b, int a = 255) {
+  return IM_COL32(r, g, b, a);
+}
 
 inline constexpr ImU32 COLOR_BG = rgba(10, 10, 10);
 inline constexpr ImU32 COLOR_SURFACE = rgba(17, 17, 17);
@@ -41,6 +43,8 @@ void apply_theme();
 // A colour fading in from COLOR_BG: start + (end - start) × c per channel,
 // c clamped to [0, 1], channels clamped and truncated toward zero.
 ImU32 fade_in(ImU32 end, float c);
-inline ImU32 grey(int level) { return rgba(level, level, level); }
+inline ImU32 grey(int level) {
+  return rgba(level, level, level);
+}
 
 }  // namespace ui
