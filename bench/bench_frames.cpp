@@ -11,7 +11,10 @@
 namespace {
 
 Harness& harness() {
-  static Harness h;
+  static Harness h = [] {
+    cipher::warm_up();  // as the program's factory does while the splash shows
+    return Harness();
+  }();
   h.read_back = false;
   return h;
 }
@@ -36,10 +39,11 @@ void BM_FrameCompletingRun(benchmark::State& st) {
     st.ResumeTiming();
   }
 }
+// One frame per repetition, so the aggregates are over 60 single frames.
 BENCHMARK(BM_FrameCompletingRun)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(20)
-    ->Repetitions(3)
+    ->Iterations(1)
+    ->Repetitions(60)
     ->ComputeStatistics("max", [](const std::vector<double>& v) {
       return *std::max_element(v.begin(), v.end());
     });
