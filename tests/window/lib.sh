@@ -37,12 +37,14 @@ start_app() {
   WIN=$(timeout 10 xdotool search --sync --name '^Brindova' | head -n1) || fail "no window appeared"
 }
 
-# Ends the splash: waits until the skip time and presses Enter.
+# Ends the splash: waits until the skip time and presses Enter, then gives
+# the main screen a moment (a sanitized build can lose a click that comes
+# within a few hundred milliseconds of the splash's end).
 skip_splash() {
   sleep 3.6
   xdotool mousemove 320 300
   xdotool key Return
-  sleep 0.3
+  sleep 1
 }
 
 # "r,g,b" of one pixel of the screen.
