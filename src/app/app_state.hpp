@@ -19,10 +19,6 @@ enum class Screen : std::uint8_t {
   Main = 4,
 };
 
-inline bool is_room(Screen s) {
-  return static_cast<std::uint8_t>(s) < 3;
-}
-
 inline constexpr float RUN_MIN_SECONDS = 0.5f;
 inline constexpr float RUN_SPREAD_SECONDS = 1.1f;
 inline constexpr std::uint8_t GLITCH_BYTE_LIMIT = 3;
