@@ -18,13 +18,6 @@ constexpr Link SITE{"wb", "ostmere.org", "https://ostmere.org"};
 
 constexpr float MIN_FOOTER_POINTS = 20;
 
-ImVec2 text_size(const char* text, int size) {
-  ImGui::PushFont(font(size));
-  const ImVec2 s = ImGui::CalcTextSize(text);
-  ImGui::PopFont();
-  return s;
-}
-
 const ButtonLook LINK_LOOK{.size = 9, .caption = COLOR_FOOTER_LINK, .frame = false};
 
 // Places the link with its right edge at `right`; returns its left edge.
@@ -54,12 +47,8 @@ void render_footer(UrlOpener& opener) {
   right = link_button(PROFILE, right, row_h, opener) - pt(6);
   right = link_button(SITE, right, row_h, opener) - pt(8);
   const ImVec2 brand = text_size("ostmere research", 9);
-  ImGui::SetCursorPos(ImVec2(right - brand.x, (row_h - brand.y) / 2));
-  ImGui::PushFont(font(9));
-  ImGui::PushStyleColor(ImGuiCol_Text, COLOR_FOOTER_BRAND);
-  ImGui::TextUnformatted("ostmere research");
-  ImGui::PopStyleColor();
-  ImGui::PopFont();
+  label_at(ImVec2(right - brand.x, (row_h - brand.y) / 2), "ostmere research", 9,
+           COLOR_FOOTER_BRAND);
 }
 
 }  // namespace ui

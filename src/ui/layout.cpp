@@ -31,6 +31,22 @@ void space(float points) {
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() + pt(points));
 }
 
+ImVec2 text_size(std::string_view text, int size) {
+  ImGui::PushFont(font(size));
+  const ImVec2 extent = ImGui::CalcTextSize(text.data(), text.data() + text.size());
+  ImGui::PopFont();
+  return extent;
+}
+
+void label_at(ImVec2 pos, std::string_view text, int size, ImU32 color) {
+  ImGui::SetCursorPos(pos);
+  ImGui::PushFont(font(size));
+  ImGui::PushStyleColor(ImGuiCol_Text, color);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopStyleColor();
+  ImGui::PopFont();
+}
+
 void label(const Column& col, std::string_view text, int size, ImU32 color, Align align) {
   ImGui::PushFont(font(size));
   const char* begin = text.data();
@@ -51,9 +67,7 @@ void label(const Column& col, std::string_view text, int size, ImU32 color, Alig
 ImVec2 button_size(std::string_view caption, const ButtonLook& look) {
   if (auto hidden = caption.find("##"); hidden != std::string_view::npos)
     caption = caption.substr(0, hidden);
-  ImGui::PushFont(font(look.size));
-  const ImVec2 text = ImGui::CalcTextSize(caption.data(), caption.data() + caption.size());
-  ImGui::PopFont();
+  const ImVec2 text = text_size(caption, look.size);
   const ImVec2 pad = ImGui::GetStyle().FramePadding;
   return {look.fixed_size.x > 0 ? pt(look.fixed_size.x) : text.x + 2 * pad.x,
           look.fixed_size.y > 0 ? pt(look.fixed_size.y) : text.y + 2 * pad.y};

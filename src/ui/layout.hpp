@@ -24,6 +24,11 @@ void space(float points);
 
 enum class Align { Center, Left, Right };
 
+// Size of a one-line text in the monospace family at `size` points.
+ImVec2 text_size(std::string_view text, int size);
+// A one-line label at a window-local position (rows, the footer).
+void label_at(ImVec2 pos, std::string_view text, int size, ImU32 color);
+
 // A label in the monospace family; a text wider than the column wraps.
 void label(const Column& col, std::string_view text, int size, ImU32 color,
            Align align = Align::Center);

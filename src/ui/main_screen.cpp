@@ -57,16 +57,9 @@ void draw_key(const Column& col, app::AppState& state) {
   // Row: "KEY", 8 points, AUTO, centred vertically on the taller item.
   const float row_top = ImGui::GetCursorPosY();
   const float button_h = button_size("AUTO", auto_look).y;
-  ImGui::PushFont(font(10));
-  const ImVec2 key_size = ImGui::CalcTextSize("KEY");
-  ImGui::PopFont();
+  const ImVec2 key_size = text_size("KEY", 10);
   const float row_h = std::max(button_h, key_size.y);
-  ImGui::SetCursorPos(ImVec2(col.left, row_top + (row_h - key_size.y) / 2));
-  ImGui::PushFont(font(10));
-  ImGui::PushStyleColor(ImGuiCol_Text, COLOR_MUTED);
-  ImGui::TextUnformatted("KEY");
-  ImGui::PopStyleColor();
-  ImGui::PopFont();
+  label_at(ImVec2(col.left, row_top + (row_h - key_size.y) / 2), "KEY", 10, COLOR_MUTED);
   ImGui::SetCursorPos(ImVec2(col.left + key_size.x + pt(8), row_top + (row_h - button_h) / 2));
   if (button("AUTO", auto_look)) state.auto_key();
   ImGui::SetCursorPosY(row_top + row_h + ImGui::GetStyle().ItemSpacing.y);
