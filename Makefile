@@ -46,9 +46,7 @@ SANITIZE_BUILD ?= build-sanitize
 # exit and leaves allocations whose stacks can no longer be named or
 # suppressed. Leaks of our own code are checked by the unit and headless UI
 # tests (and by make memcheck). The window tests wait on real time, which a
-# sanitized build under load can overrun: a failed test gets one more try,
-# and the two clipboard round trips (labelled roundtrip) are left to the
-# ordinary build, where they run in make test.
+# sanitized build under load can overrun: a failed test gets one more try.
 .PHONY: test-sanitize
 test-sanitize: deps
 	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINDOVA_SANITIZE=ON \
@@ -59,7 +57,7 @@ test-sanitize: deps
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer.supp:print_suppressions=0 \
 	  WINDOW_ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
-	  ctest --output-on-failure -j $(JOBS) --repeat until-pass:2 -LE roundtrip
+	  ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 
 # The Debian package, validated, unpacked into a scratch root and smoke-tested.
 .PHONY: package

@@ -35,16 +35,29 @@ start_app() {
   env ${APP_ENV:-} "$BRINDOVA" >"$WORK/stdout" 2>"$WORK/stderr" &
   APP_PID=$!
   WIN=$(timeout 10 xdotool search --sync --name '^Brindova' | head -n1) || fail "no window appeared"
+  # The window is mapped before its first frame is drawn (a sanitized build
+  # takes a while over its fonts); the splash's clock starts with that frame.
+  for _ in $(seq 100); do
+    [ "$(pixel 5 5)" = "10,10,10" ] && return 0
+    sleep 0.1
+  done
+  fail "the window was never drawn"
 }
 
-# Ends the splash: waits until the skip time and presses Enter, then gives
-# the main screen a moment (a sanitized build can lose a click that comes
-# within a few hundred milliseconds of the splash's end).
+main_shown() { [ "$(pixel 60 $ENCODE_Y)" = "53,94,74" ]; }
+
+# Ends the splash: waits until the skip time and presses Enter until the main
+# screen is there (a key pressed while a slow frame is still on its way can
+# land before the skip time and is rightly ignored).
 skip_splash() {
-  sleep 3.6
+  sleep 3.5
   xdotool mousemove 320 300
-  xdotool key Return
-  sleep 1
+  for _ in $(seq 10); do
+    xdotool key Return
+    sleep 0.2
+    main_shown && return 0
+  done
+  fail "the splash did not end"
 }
 
 # "r,g,b" of one pixel of the screen.

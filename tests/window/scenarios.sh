@@ -16,7 +16,7 @@ scenario_window() {
   sleep 1
   [ "$(pixel $ENCODE_X $ENCODE_Y)" = "10,10,10" ] || fail "splash: ENCODE should not be drawn yet"
   sleep 5.5
-  [ "$(pixel 60 $ENCODE_Y)" = "53,94,74" ] || fail "main screen did not follow the splash"
+  main_shown || fail "main screen did not follow the splash"
   kill "$APP_PID"
   wait "$APP_PID" || true
   APP_PID=""
@@ -72,8 +72,7 @@ scenario_screenshot() {
   start_app
   skip_splash
   paste_into_input "Meet at the old mill at seven. Bring the blue notebook."
-  click_at $KEY_X $KEY_Y
-  xdotool type --delay 10 "lantern"
+  paste_into_key "lantern"
   click_at $ENCODE_X $ENCODE_Y
   sleep 1.9
   xdotool mousemove 600 150
@@ -90,7 +89,7 @@ scenario_splash_click() {
   sleep 1.2
   click_at 320 300
   sleep 0.2
-  [ "$(pixel 60 $ENCODE_Y)" = "53,94,74" ] || fail "a click after 3.4 s did not end the splash"
+  main_shown || fail "a click after 3.4 s did not end the splash"
 }
 
 # A stand-in for xdg-open, first on PATH, records what it was asked to open.
@@ -118,12 +117,10 @@ scenario_room() {
   start_app
   skip_splash
   paste_into_input "one ripe peach"
-  click_at $KEY_X $KEY_Y
-  xdotool type --delay 10 "ostmere"
+  paste_into_key "ostmere"
   room_shown() { [ "$(pixel 60 $ENCODE_Y)" = "10,10,10" ]; }
   click_until $ENCODE_X $ENCODE_Y room_shown || fail "the room did not open"
   if [ -n "${SHOTS:-}" ]; then import -window "$WIN" "$SHOTS/room.png"; fi
-  main_shown() { [ "$(pixel 60 $ENCODE_Y)" = "53,94,74" ]; }
   click_until 320 183 main_shown || fail "go back did not lead to the main screen"
 }
 
@@ -153,16 +150,14 @@ scenario_close() {
   start_app
   skip_splash
   paste_into_input "closing during a run"
-  click_at $KEY_X $KEY_Y
-  xdotool type --delay 10 "k"
+  paste_into_key "k"
   click_at $ENCODE_X $ENCODE_Y
   close_and_expect_success "during a run"
 
   start_app
   skip_splash
   paste_into_input "#355e4a"
-  click_at $KEY_X $KEY_Y
-  xdotool type --delay 10 "ostmere"
+  paste_into_key "ostmere"
   click_at $ENCODE_X $ENCODE_Y
   sleep 0.3
   close_and_expect_success "in a room"
@@ -176,7 +171,7 @@ scenario_no_url_handler() {
   click_at 598 550
   sleep 0.3
   kill -0 "$APP_PID" || fail "the program died"
-  [ "$(pixel 60 $ENCODE_Y)" = "53,94,74" ] || fail "the main screen changed"
+  main_shown || fail "the main screen changed"
 }
 
 # Random clicks, keys, typing and pastes (huge, control characters, invalid
