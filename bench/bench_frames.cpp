@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "cipher.hpp"
 #include "harness.hpp"
@@ -19,7 +21,10 @@ Harness& harness() {
   return h;
 }
 
-void BM_FrameCompletingRun(benchmark::State& st) {
+// The shortest run lasts half a second of real time, and so does the pause
+// here between the press and the completing frame: the key's derivation has
+// that long on its worker, as in the program.
+void completing_run(benchmark::State& st, bool change_key) {
   Harness& h = harness();
   h.state.screen = app::Screen::Main;
   bool decode = false;
@@ -30,7 +35,9 @@ void BM_FrameCompletingRun(benchmark::State& st) {
         decode ? h.state.output : "Meet at the old mill at seven. Bring the blue notebook.";
     h.random.script = {0, 200};
     decode ? h.state.decode() : h.state.encode();
-    h.clock.advance(0.6);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    h.clock.advance(0.5);
+    if (change_key) h.state.key = "lantern ";
     st.ResumeTiming();
     h.frame(0);
     st.PauseTiming();
@@ -39,11 +46,26 @@ void BM_FrameCompletingRun(benchmark::State& st) {
     st.ResumeTiming();
   }
 }
-// One frame per repetition, so the aggregates are over 60 single frames.
+
+void BM_FrameCompletingRun(benchmark::State& st) {
+  completing_run(st, false);
+}
+// The key edited after the press: its derivation is done in the frame.
+void BM_FrameCompletingRunKeyChanged(benchmark::State& st) {
+  completing_run(st, true);
+}
+// One frame per repetition, so the aggregates are over 30 single frames.
 BENCHMARK(BM_FrameCompletingRun)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(60)
+    ->Repetitions(30)
+    ->ComputeStatistics("max", [](const std::vector<double>& v) {
+      return *std::max_element(v.begin(), v.end());
+    });
+BENCHMARK(BM_FrameCompletingRunKeyChanged)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(10)
     ->ComputeStatistics("max", [](const std::vector<double>& v) {
       return *std::max_element(v.begin(), v.end());
     });
