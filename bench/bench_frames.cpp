@@ -4,8 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "cipher.hpp"
 #include "harness.hpp"
@@ -21,10 +19,7 @@ Harness& harness() {
   return h;
 }
 
-// The shortest run lasts half a second of real time, and so does the pause
-// here between the press and the completing frame: the key's derivation has
-// that long on its worker, as in the program.
-void completing_run(benchmark::State& st, bool change_key) {
+void BM_FrameCompletingRun(benchmark::State& st) {
   Harness& h = harness();
   h.state.screen = app::Screen::Main;
   bool decode = false;
@@ -35,9 +30,7 @@ void completing_run(benchmark::State& st, bool change_key) {
         decode ? h.state.output : "Meet at the old mill at seven. Bring the blue notebook.";
     h.random.script = {0, 200};
     decode ? h.state.decode() : h.state.encode();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    h.clock.advance(0.5);
-    if (change_key) h.state.key = "lantern ";
+    h.clock.advance(0.6);
     st.ResumeTiming();
     h.frame(0);
     st.PauseTiming();
@@ -46,26 +39,11 @@ void completing_run(benchmark::State& st, bool change_key) {
     st.ResumeTiming();
   }
 }
-
-void BM_FrameCompletingRun(benchmark::State& st) {
-  completing_run(st, false);
-}
-// The key edited after the press: its derivation is done in the frame.
-void BM_FrameCompletingRunKeyChanged(benchmark::State& st) {
-  completing_run(st, true);
-}
-// One frame per repetition, so the aggregates are over 30 single frames.
+// One frame per repetition, so the aggregates are over 60 single frames.
 BENCHMARK(BM_FrameCompletingRun)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(30)
-    ->ComputeStatistics("max", [](const std::vector<double>& v) {
-      return *std::max_element(v.begin(), v.end());
-    });
-BENCHMARK(BM_FrameCompletingRunKeyChanged)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(10)
+    ->Repetitions(60)
     ->ComputeStatistics("max", [](const std::vector<double>& v) {
       return *std::max_element(v.begin(), v.end());
     });

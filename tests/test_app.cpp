@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 
 #include "app_state.hpp"
 #include "cipher.hpp"
-#include "detail.hpp"
 #include "fakes.hpp"
 #include "utf8.hpp"
 
@@ -156,66 +154,6 @@ TEST_F(AppTest, CompletionUsesTheTextsOfTheCompletionFrame) {
   state.key = "second";
   run_to_completion();
   EXPECT_EQ(cipher::decode(state.output, "second").value(), "two");
-}
-
-// The key derived since the press serves only while the key is unchanged;
-// any other key at completion, the press's own key after a replacing press,
-// or a message pasted in during the run are still handled right.
-TEST_F(AppTest, KeyChangesDuringARunAreHonoured) {
-  const std::string message = cipher::encode("secret", "k").value();
-  struct Case {
-    const char* name;
-    std::function<void(app::AppState&)> during_run;
-    std::string key_at_end;
-  };
-  const Case cases[] = {
-      {"same key", [](app::AppState&) {}, "k"},
-      {"changed key", [](app::AppState& s) { s.key = "other"; }, "other"},
-      {"changed and back", [](app::AppState& s) { s.key = "other", s.key = "k"; }, "k"},
-      {"emptied", [](app::AppState& s) { s.key.clear(); }, ""},
-  };
-  for (const Case& c : cases) {
-    state.input = "plain";
-    state.key = "k";
-    start(false);
-    c.during_run(state);
-    run_to_completion();
-    EXPECT_EQ(cipher::decode(state.output, c.key_at_end).value(), "plain") << c.name;
-  }
-
-  state.key = "first";
-  start(true);
-  state.key = "k";
-  start(true);            // replaces the run and its derivation
-  state.input = message;  // pasted in during the run: the press saw no message
-  run_to_completion();
-  EXPECT_EQ(state.output, "secret");
-}
-
-// Keys asked for ahead; only the last one asked for is handed over.
-TEST(KeyDeriver, HandsOverTheLastKeyAskedFor) {
-  app::KeyDeriver deriver;
-  EXPECT_EQ(deriver.take("a"), nullptr) << "nothing asked for";
-
-  deriver.start("a");
-  auto a = deriver.take("a");
-  ASSERT_NE(a, nullptr);
-  EXPECT_EQ(a->derived().bytes, cipher::PreparedKey("a").derived().bytes);
-  EXPECT_EQ(deriver.take("a"), nullptr) << "handed over once";
-
-  deriver.start("a");
-  deriver.start("b");
-  deriver.start("c");
-  EXPECT_EQ(deriver.take("a"), nullptr);
-  EXPECT_EQ(deriver.take("b"), nullptr);
-  auto c = deriver.take("c");
-  ASSERT_NE(c, nullptr);
-  EXPECT_EQ(c->derived().bytes, cipher::PreparedKey("c").derived().bytes);
-
-  deriver.start("d");
-  deriver.clear();
-  EXPECT_EQ(deriver.take("d"), nullptr);
-  deriver.start("e");  // left under way: the deriver must still go away cleanly
 }
 
 TEST_F(AppTest, CharDeltaCountsScalarValues) {

@@ -66,13 +66,14 @@ Bytes concat(Bytes a, const Bytes& b) {
 }
 
 TEST(Codec, RoundTrips) {
-  const char* texts[] = {
-      "",                                    // the empty text
-      "hello",                               //
-      "  leading and trailing spaces\n\n ",  // kept as they are
-      "Ünïcödé — ελληνικά — кириллица — 漢字 — "
-      "👩‍👩‍👧",  //
-  };
+  const char* texts[] =
+      {
+          "",                                    // the empty text
+          "hello",                               //
+          "  leading and trailing spaces\n\n ",  // kept as they are
+          "Ünïcödé — ελληνικά — кириллица — 漢字 — "
+          "👩‍👩‍👧",  //
+      };
   for (const char* t : texts) {
     for (const char* key : {"k", "", "päss wörd"}) {
       auto enc = cipher::encode(t, key);
@@ -84,24 +85,6 @@ TEST(Codec, RoundTrips) {
   }
   const std::string with_nul("a\0b", 3);  // NUL is text too
   EXPECT_EQ(cipher::decode(cipher::encode(with_nul, "k").value(), "k").value(), with_nul);
-}
-
-// A key derived ahead of time is interchangeable with its text, both ways,
-// and keeps every error and its precedence.
-TEST(Codec, PreparedKeyActsAsItsText) {
-  const cipher::PreparedKey prepared("päss wörd");
-  const cipher::PreparedKey other("pass word");
-  cipher::detail::DerivedKey derived;
-  cipher::detail::derive_key("päss wörd", derived);
-  EXPECT_EQ(prepared.derived().bytes, derived.bytes);
-
-  const std::string by_text = cipher::encode("hello", "päss wörd").value();
-  const std::string by_prepared = cipher::encode("hello", prepared).value();
-  EXPECT_EQ(cipher::decode(by_prepared, "päss wörd").value(), "hello");
-  EXPECT_EQ(cipher::decode(by_text, prepared).value(), "hello");
-  EXPECT_EQ(cipher::decode(by_text, other).error().kind(), ErrorKind::WrongKeyOrCorrupted);
-  EXPECT_EQ(cipher::decode("not a message", prepared).error().kind(), ErrorKind::NotValidOutput);
-  EXPECT_EQ(cipher::encode(repeat("x", 251), prepared).error().kind(), ErrorKind::InputTooLong);
 }
 
 TEST(Codec, FreshNonceEveryTime) {

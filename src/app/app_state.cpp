@@ -78,10 +78,6 @@ void AppState::request(bool is_decode) {
       return;
     }
   }
-  if (!is_decode || cipher::is_well_formed(input)) {
-    if (!deriver_) deriver_ = std::make_unique<KeyDeriver>();
-    deriver_->start(key);
-  }
   // Float arithmetic in this order makes bytes 0 and 255 exactly 0.5 and 1.6 s.
   const std::uint8_t b1 = random_byte(*random_);
   const float duration = static_cast<float>(b1) / 255.0f * RUN_SPREAD_SECONDS + RUN_MIN_SECONDS;
@@ -104,21 +100,18 @@ void AppState::tick() {
   complete();
 }
 
-// The texts are read as they are now, not as they were at the press; the key
-// derived since the press serves only if the key is still the same.
+// The texts are read as they are now, not as they were at the press.
 void AppState::complete() {
   error.reset();
-  const std::shared_ptr<const cipher::PreparedKey> prepared =
-      deriver_ ? deriver_->take(key) : nullptr;
   if (run_is_decode) {
-    auto r = prepared ? cipher::decode(input, *prepared) : cipher::decode(input, key);
+    auto r = cipher::decode(input, key);
     if (r)
       output = std::move(r).value();
     else
       error = r.error().display();
   } else {
     const std::int32_t before = char_count(input);
-    auto r = prepared ? cipher::encode(input, *prepared) : cipher::encode(input, key);
+    auto r = cipher::encode(input, key);
     if (r) {
       output = std::move(r).value();
       char_delta = before - char_count(output);
@@ -135,7 +128,6 @@ void AppState::auto_key() {
 }
 
 void AppState::exit_hidden() {
-  if (deriver_) deriver_->clear();
   screen = Screen::Main;
   key.clear();
   input.clear();

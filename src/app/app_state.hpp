@@ -3,12 +3,10 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "key_deriver.hpp"
 #include "services.hpp"
 
 namespace app {
@@ -92,8 +90,6 @@ class AppState {
   // Services, not state: where time and randomness come from.
   Clock* clock_;
   RandomSource* random_;
-  // Made on the first run: most states in tests never start one.
-  std::unique_ptr<KeyDeriver> deriver_;
 };
 
 }  // namespace app

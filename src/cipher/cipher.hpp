@@ -5,7 +5,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -88,31 +87,6 @@ class Result {
 
 Result<std::string> encode(std::string_view text, std::string_view key);
 Result<std::string> decode(std::string_view armoured, std::string_view key);
-
-namespace detail {
-template <std::size_t N>
-struct Secret;
-}
-
-// A key already through the derivation, for a caller that wants the
-// derivation's tens of milliseconds off a path that must stay quick. It can
-// be made on any thread and is wiped when it goes away.
-class PreparedKey {
- public:
-  explicit PreparedKey(std::string_view key);
-  ~PreparedKey();
-  PreparedKey(const PreparedKey&) = delete;
-  PreparedKey& operator=(const PreparedKey&) = delete;
-
-  const detail::Secret<KEY_LEN>& derived() const { return *derived_; }
-
- private:
-  std::unique_ptr<detail::Secret<KEY_LEN>> derived_;
-};
-
-// The same as above, with the derivation already done.
-Result<std::string> encode(std::string_view text, const PreparedKey& key);
-Result<std::string> decode(std::string_view armoured, const PreparedKey& key);
 
 // Runs each step of the pipeline once on throw-away data (a derivation of one
 // iteration), so that the libraries' one-time set-up is not paid later.

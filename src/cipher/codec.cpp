@@ -186,16 +186,16 @@ Result<std::string> open_frame(std::span<const std::uint8_t> frame, const Derive
 
 namespace {
 
-// The steps of `encode` in their order. Once the cheap steps have passed,
-// `get_key` hands over the derived key, deriving it into its argument if need
-// be; then `draw_nonce` fills the nonce or reports that the random source failed.
-template <class GetKey, class DrawNonce>
-Result<std::string> encode_steps(std::string_view text, GetKey&& get_key, DrawNonce&& draw_nonce) {
+// The steps of `encode` in their order; `draw_nonce` fills the nonce after the
+// key derivation or reports that the random source failed.
+template <class DrawNonce>
+Result<std::string> encode_steps(std::string_view text, std::string_view key,
+                                 DrawNonce&& draw_nonce) {
   if (utf8::count_chars(text) > MAX_INPUT_CHARS) return CipherError(ErrorKind::InputTooLong);
   auto body = compress(text);
   if (!body) return body.error();
-  DerivedKey scratch;
-  const DerivedKey& derived = get_key(scratch);
+  DerivedKey derived;
+  derive_key(key, derived);
   Nonce nonce;
   if (!draw_nonce(nonce)) return CipherError(ErrorKind::WrongKeyOrCorrupted);
   auto frame = seal(body.value(), derived, nonce);
@@ -203,27 +203,11 @@ Result<std::string> encode_steps(std::string_view text, GetKey&& get_key, DrawNo
   return armour(*frame);
 }
 
-auto deriving(std::string_view key) {
-  return [key](DerivedKey& out) -> const DerivedKey& {
-    derive_key(key, out);
-    return out;
-  };
-}
-
-auto prepared(const PreparedKey& key) {
-  return [&key](DerivedKey&) -> const DerivedKey& { return key.derived(); };
-}
-
-// A failing random source shares the kind of every other set-up failure.
-bool random_nonce(Nonce& nonce) {
-  return RAND_bytes(nonce.data(), static_cast<int>(nonce.size())) == 1;
-}
-
 }  // namespace
 
 Result<std::string> encode_with_nonce(std::string_view text, std::string_view key,
                                       const Nonce& nonce) {
-  return encode_steps(text, deriving(key), [&](Nonce& out) {
+  return encode_steps(text, key, [&](Nonce& out) {
     out = nonce;
     return true;
   });
@@ -232,18 +216,11 @@ Result<std::string> encode_with_nonce(std::string_view text, std::string_view ke
 }  // namespace detail
 
 Result<std::string> encode(std::string_view text, std::string_view key) {
-  return detail::encode_steps(text, detail::deriving(key), detail::random_nonce);
+  // A failing random source shares the kind of every other set-up failure.
+  return detail::encode_steps(text, key, [](detail::Nonce& nonce) {
+    return RAND_bytes(nonce.data(), static_cast<int>(nonce.size())) == 1;
+  });
 }
-
-Result<std::string> encode(std::string_view text, const PreparedKey& key) {
-  return detail::encode_steps(text, detail::prepared(key), detail::random_nonce);
-}
-
-PreparedKey::PreparedKey(std::string_view key) : derived_(std::make_unique<detail::DerivedKey>()) {
-  detail::derive_key(key, *derived_);
-}
-
-PreparedKey::~PreparedKey() = default;
 
 void warm_up() {
   detail::Nonce nonce;
@@ -266,12 +243,6 @@ Result<std::string> decode(std::string_view armoured, std::string_view key) {
   detail::DerivedKey derived;
   detail::derive_key(key, derived);
   return detail::open_frame(frame.value(), derived);
-}
-
-Result<std::string> decode(std::string_view armoured, const PreparedKey& key) {
-  auto frame = detail::parse_frame(armoured);
-  if (!frame) return frame.error();
-  return detail::open_frame(frame.value(), key.derived());
 }
 
 }  // namespace cipher
