@@ -347,7 +347,6 @@ TEST_F(AppTest, FailingRandomSource) {
   clock.advance(0.35);
   state.tick();
   EXPECT_EQ(state.error, "signal interrupted. retrying.");
-  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the run's key derivation has a thread
   EXPECT_EXIT(state.auto_key(), ::testing::ExitedWithCode(EXIT_FAILURE), "^rng failed: ");
 }
 
