@@ -83,10 +83,12 @@ scenario_screenshot() {
 
 scenario_splash_click() {
   start_app
-  sleep 2.5
+  # The splash's clock starts a little before the first painted frame (by the
+  # time its shaders take to build, long in a sanitized build): keep clear of 3.4 s.
+  sleep 2
   click_at 320 300  # before the skip time: ignored
   [ "$(pixel 60 $ENCODE_Y)" = "10,10,10" ] || fail "a click before 3.4 s ended the splash"
-  sleep 1.2
+  sleep 1.7
   click_at 320 300
   sleep 0.2
   main_shown || fail "a click after 3.4 s did not end the splash"
