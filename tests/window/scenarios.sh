@@ -29,22 +29,26 @@ scenario_no_display() {
   grep -q '^Error: ' "$WORK/err" || fail "stderr: $(cat "$WORK/err")"
 }
 
+# Presses ENCODE or DECODE (x position $1, name $2), lets the run end and
+# prints what COPY then puts on the clipboard.
+run_and_copy() {
+  click_until "$1" $ENCODE_Y run_visible || fail "$2 started no run"
+  sleep 1.7
+  copy_output
+}
+
 # Encodes $1 with key $2, copies the result, pastes it back, decodes, copies.
 round_trip() {
   local text=$1 key=$2
   paste_into_input "$text"
   paste_into_key "$key"
-  click_until $ENCODE_X $ENCODE_Y run_visible || fail "ENCODE started no run"
-  sleep 1.7
   local armoured
-  armoured=$(copy_output)
+  armoured=$(run_and_copy $ENCODE_X ENCODE)
   [ -n "$armoured" ] || fail "no output for '$text'"
   note "encoded ${#text} characters to ${#armoured}"
   paste_into_input "$armoured"
-  click_until $DECODE_X $DECODE_Y run_visible || fail "DECODE started no run"
-  sleep 1.7
   local back
-  back=$(copy_output)
+  back=$(run_and_copy $DECODE_X DECODE)
   [ "$back" = "$text" ] || fail "decoded '$back', expected '$text'"
 }
 
