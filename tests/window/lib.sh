@@ -36,7 +36,8 @@ start_app() {
   APP_PID=$!
   WIN=$(timeout 10 xdotool search --sync --name '^Brindova' | head -n1) || fail "no window appeared"
   # The window is mapped before its first frame is drawn (a sanitized build
-  # takes a while over its fonts); the splash's clock starts with that frame.
+  # takes a while over its fonts and shaders); the splash's clock starts just
+  # before that frame.
   for _ in $(seq 100); do
     [ "$(pixel 5 5)" = "10,10,10" ] && return 0
     sleep 0.1
@@ -153,3 +154,26 @@ paste_into_key() {
 
 # True while a run shows its progress strip, or once its output box is there.
 run_visible() { [ "$(pixel 41 340)" != "10,10,10" ]; }
+
+# Presses ENCODE or DECODE (x position $1, name $2), lets the run end and
+# prints what COPY then puts on the clipboard.
+run_and_copy() {
+  click_until "$1" $ENCODE_Y run_visible || fail "$2 started no run"
+  sleep 1.7
+  copy_output
+}
+
+# Encodes $1 with key $2, copies the result, pastes it back, decodes, copies.
+round_trip() {
+  local text=$1 key=$2
+  paste_into_input "$text"
+  paste_into_key "$key"
+  local armoured
+  armoured=$(run_and_copy $ENCODE_X ENCODE)
+  [ -n "$armoured" ] || fail "no output for '$text'"
+  note "encoded ${#text} characters to ${#armoured}"
+  paste_into_input "$armoured"
+  local back
+  back=$(run_and_copy $DECODE_X DECODE)
+  [ "$back" = "$text" ] || fail "decoded '$back', expected '$text'"
+}

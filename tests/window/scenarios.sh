@@ -29,29 +29,6 @@ scenario_no_display() {
   grep -q '^Error: ' "$WORK/err" || fail "stderr: $(cat "$WORK/err")"
 }
 
-# Presses ENCODE or DECODE (x position $1, name $2), lets the run end and
-# prints what COPY then puts on the clipboard.
-run_and_copy() {
-  click_until "$1" $ENCODE_Y run_visible || fail "$2 started no run"
-  sleep 1.7
-  copy_output
-}
-
-# Encodes $1 with key $2, copies the result, pastes it back, decodes, copies.
-round_trip() {
-  local text=$1 key=$2
-  paste_into_input "$text"
-  paste_into_key "$key"
-  local armoured
-  armoured=$(run_and_copy $ENCODE_X ENCODE)
-  [ -n "$armoured" ] || fail "no output for '$text'"
-  note "encoded ${#text} characters to ${#armoured}"
-  paste_into_input "$armoured"
-  local back
-  back=$(run_and_copy $DECODE_X DECODE)
-  [ "$back" = "$text" ] || fail "decoded '$back', expected '$text'"
-}
-
 scenario_encode_decode() {
   start_app
   skip_splash
