@@ -37,8 +37,8 @@ std::optional<std::string> read_vector_file(const char* name) {
 
 // The vectors are part of the repository: a missing or unreadable file is a
 // broken checkout, never a reason to skip.
-#define REQUIRE_VECTORS(var, name)                                                            \
-  auto var = read_vector_file(name);                                                          \
+#define REQUIRE_VECTORS(var, name)                                                           \
+  auto var = read_vector_file(name);                                                         \
   if (!var) FAIL() << "vector file " << name << " missing or unreadable under " VECTORS_DIR; \
   static_assert(true)
 

@@ -52,7 +52,8 @@ constexpr KnownAnswer KNOWN_ANSWERS[] = {
      "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
      "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783"},
     // Wycheproof pbkdf2_hmacsha256_test.json, tcId 17.
-    {"\x0f\x3b\x5e\x22\x0e\x1c\x00\x0c\x2a\x70\x3a\x4d"sv, "\x7c\xf7\x1b\x19\xc0\xda\xf4\x99"sv, 4096,
+    {"\x0f\x3b\x5e\x22\x0e\x1c\x00\x0c\x2a\x70\x3a\x4d"sv, "\x7c\xf7\x1b\x19\xc0\xda\xf4\x99"sv,
+     4096,
      "5f3110ce1e653e086b289eb972ddd496b44884b7eab0361d0e9a39426b1d9775"
      "82bd32b84ae1a204a51dbd458757489e01928dbcced2397109a1470d83838040"
      "99"},

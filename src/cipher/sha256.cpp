@@ -44,7 +44,9 @@ void compress_openssl(State& state, const std::uint8_t* block) {
 // registers dirty; legacy-encoded SHA code after that pays on every
 // instruction on some cores. vzeroupper is itself an AVX instruction, so it
 // lives here, not in the SHA unit, and runs only where the processor has AVX.
-__attribute__((target("avx"), noinline)) void clear_upper_state() { _mm256_zeroupper(); }
+__attribute__((target("avx"), noinline)) void clear_upper_state() {
+  _mm256_zeroupper();
+}
 
 bool use_sha_unit(Impl impl) {
   if (impl != Impl::ShaNi || !cpu_has_sha_extensions()) return false;

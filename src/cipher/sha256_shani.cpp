@@ -39,8 +39,12 @@ struct Words {
   __m128i abcd, efgh;
 };
 
-__m128i load(const std::uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-void store(std::uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+__m128i load(const std::uint32_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+void store(std::uint32_t* p, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
 
 inline Pair to_pair(Words w) {
   const __m128i badc = _mm_shuffle_epi32(w.abcd, 0xB1);
@@ -64,7 +68,8 @@ __attribute__((always_inline)) inline Pair compress_pair(const Pair in, __m128i 
 #pragma GCC unroll 16
   for (int k = 0; k < 16; ++k) {
     __m128i& cur = m[k & 3];
-    const __m128i msg = _mm_add_epi32(cur, _mm_load_si128(reinterpret_cast<const __m128i*>(&K[4 * k])));
+    const __m128i msg =
+        _mm_add_epi32(cur, _mm_load_si128(reinterpret_cast<const __m128i*>(&K[4 * k])));
     s1 = _mm_sha256rnds2_epu32(s1, s0, msg);
     if (k >= 3 && k <= 14) {  // completes words 4(k+1) .. 4(k+1)+3
       __m128i& next = m[(k + 1) & 3];
@@ -93,8 +98,7 @@ void compress(State& state, const Block& block) {
 // U_c = H(outer ‖ H(inner ‖ U_{c-1})), T ^= U_c. Both hashes are one block:
 // 32 bytes of digest, then the padding for a 96-byte message, which never
 // changes. Everything lives in registers; nothing is stored until the end.
-void hmac_iterate(const State& inner, const State& outer, State& u, State& t,
-                  std::uint32_t count) {
+void hmac_iterate(const State& inner, const State& outer, State& u, State& t, std::uint32_t count) {
   const Pair in = to_pair({load(&inner[0]), load(&inner[4])});
   const Pair out = to_pair({load(&outer[0]), load(&outer[4])});
   // Loop-invariant padding: 0x80 after the digest, the length (768 bits) last.
