@@ -39,6 +39,18 @@ fuzz: deps
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+V3_BUILD ?= build-x86-64-v3
+
+# The codec as a distribution that targets x86-64-v3 builds it (AVX2 for all
+# code): the cipher tests, and the check that the SHA-extension object kept
+# its legacy encoding whatever CXXFLAGS say.
+.PHONY: test-x86-64-v3
+test-x86-64-v3: deps
+	@CXXFLAGS=-march=x86-64-v3 CFLAGS=-march=x86-64-v3 cmake -S . -B $(V3_BUILD) -G Ninja \
+	  -DBRINDOVA_GUI=OFF -DBRINDOVA_BENCH=OFF >/dev/null
+	@cmake --build $(V3_BUILD) -j $(JOBS)
+	@cd $(V3_BUILD) && ctest --output-on-failure -j $(JOBS) -L cipher --no-tests=error
+
 SANITIZE_BUILD ?= build-sanitize
 
 # The whole suite, window tests included, with AddressSanitizer and UBSan.

@@ -18,14 +18,18 @@ std::span<const std::uint8_t> bytes(std::string_view s) {
 }
 
 void BM_Pbkdf2(benchmark::State& state, Impl impl) {
+  if (impl != Impl::Auto && cipher::detail::resolve(impl) != impl)
+    return state.SkipWithError("this path does not run on this processor");
   std::uint8_t out[32];
   for (auto _ : state) {
     cipher::detail::pbkdf2_hmac_sha256(bytes(KEY), bytes(SALT), cipher::KDF_ITERATIONS, out, impl);
     benchmark::DoNotOptimize(out);
   }
 }
+// What the program runs, then each path on its own.
 BENCHMARK_CAPTURE(BM_Pbkdf2, ours, Impl::Auto)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Pbkdf2, ours_portable, Impl::Portable)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Pbkdf2, ours_sha_ext, Impl::ShaNi)->Unit(benchmark::kMillisecond);
 
 void BM_Pbkdf2_OpenSsl(benchmark::State& state) {
   std::uint8_t out[32];
@@ -38,12 +42,16 @@ void BM_Pbkdf2_OpenSsl(benchmark::State& state) {
 }
 BENCHMARK(BM_Pbkdf2_OpenSsl)->Unit(benchmark::kMillisecond);
 
-// Two compressions per iteration: 200000 for one derivation.
+// Two compressions per iteration: 200000 for one derivation, each block
+// depending on the last. `openssl` is SHA256_Transform, the floor every path
+// is measured against; `sha_ext` is our own SHA-extension compression.
 void BM_CompressionFloor(benchmark::State& state, Impl impl) {
+  if (impl == Impl::ShaNi && cipher::detail::resolve(impl) != impl)
+    return state.SkipWithError("this path does not run on this processor");
   for (auto _ : state) cipher::detail::sha256::compress_floor(2 * cipher::KDF_ITERATIONS, impl);
 }
-BENCHMARK_CAPTURE(BM_CompressionFloor, auto, Impl::Auto) -> Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_CompressionFloor, portable, Impl::Portable)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CompressionFloor, openssl, Impl::Portable)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CompressionFloor, sha_ext, Impl::ShaNi)->Unit(benchmark::kMillisecond);
 
 std::string text_250() {
   std::string s;

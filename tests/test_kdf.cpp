@@ -28,16 +28,18 @@ Bytes from_hex(std::string_view hex) {
 }
 
 std::optional<std::string> read_vector_file(const char* name) {
-  std::ifstream in(fs::path(VECTORS_DIR) / name);
+  std::ifstream in(fs::path(VECTORS_DIR) / name, std::ios::binary);
   if (!in) return std::nullopt;
   std::stringstream ss;
-  ss << in.rdbuf();
+  if (!(ss << in.rdbuf()) || in.bad() || ss.str().empty()) return std::nullopt;
   return ss.str();
 }
 
-#define REQUIRE_VECTORS(var, name)                                                     \
-  auto var = read_vector_file(name);                                                   \
-  if (!var) GTEST_SKIP() << "vector file " << name << " not found under " VECTORS_DIR; \
+// The vectors are part of the repository: a missing or unreadable file is a
+// broken checkout, never a reason to skip.
+#define REQUIRE_VECTORS(var, name)                                                           \
+  auto var = read_vector_file(name);                                                         \
+  if (!var) FAIL() << "vector file " << name << " missing or unreadable under " VECTORS_DIR; \
   static_assert(true)
 
 Bytes pbkdf2(const Bytes& password, const Bytes& salt, std::uint32_t iterations, std::size_t len) {
@@ -107,11 +109,28 @@ Bytes openssl_pbkdf2(const Bytes& password, const Bytes& salt, std::uint32_t ite
   return out;
 }
 
+// The gate in front of the SHA extensions: the published answers hold on
+// every path that works, and the SHA path is taken exactly where the
+// processor has it.
+TEST(Pbkdf2, KnownAnswerGate) {
+  using cipher::detail::sha256::Impl;
+  namespace d = cipher::detail;
+  EXPECT_TRUE(d::passes_known_answers(Impl::Portable));
+  EXPECT_EQ(d::resolve(Impl::Portable), Impl::Portable);
+  const bool sha = cipher::detail::sha256::cpu_has_sha_extensions();
+  if (sha) {
+    EXPECT_TRUE(d::passes_known_answers(Impl::ShaNi));
+  }
+  const Impl expected = sha ? Impl::ShaNi : Impl::Portable;
+  EXPECT_EQ(d::resolve(Impl::Auto), expected);
+  EXPECT_EQ(d::resolve(Impl::ShaNi), expected);
+}
+
 // Every implementation against OpenSSL's own PBKDF2, over key lengths that
 // cross the block size and salts that cross the padding boundary.
 TEST(Pbkdf2, MatchesOpenSslForRandomInputs) {
   using cipher::detail::sha256::Impl;
-  if (!cipher::detail::sha256::sha_ni_available())
+  if (!cipher::detail::sha256::cpu_has_sha_extensions())
     std::cerr << "note: no SHA extensions here; the SHA-NI path falls back to the portable one\n";
   std::mt19937 rng(test_seed());
   auto random_bytes = [&](std::size_t n) {

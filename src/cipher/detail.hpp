@@ -35,10 +35,18 @@ using Nonce = std::array<std::uint8_t, NONCE_LEN>;
 void derive_key(std::string_view key, DerivedKey& out);
 
 // Plain PBKDF2-HMAC-SHA256 for any password, salt and count, on the given
-// compression implementation. Cannot fail.
+// compression implementation (resolved by `resolve`). Cannot fail.
 void pbkdf2_hmac_sha256(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
                         std::uint32_t iterations, std::span<std::uint8_t> out,
                         sha256::Impl impl = sha256::Impl::Auto);
+
+// The compression a derivation asked for `impl` runs on: the SHA extensions
+// for `Auto` or `ShaNi` only where the processor has them and they pass
+// `passes_known_answers`; the portable path otherwise.
+sha256::Impl resolve(sha256::Impl impl);
+
+// Whether full derivations on `impl`, unresolved, give published results.
+bool passes_known_answers(sha256::Impl impl);
 
 // One zstd frame at COMPRESSION_LEVEL, no declared size, no checksum.
 Result<std::vector<std::uint8_t>> compress(std::string_view text);

@@ -12,7 +12,7 @@ start_display() {
   fd_file=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
   XVFB_PID=$!
-  for _ in $(seq 50); do
+  for _ in $(seq 300); do  # 30 s: a loaded machine starts it slowly
     [ -s "$fd_file" ] && break
     sleep 0.1
   done
@@ -30,33 +30,68 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts the program; waits for its window and sets WIN.
+# Waits until `check` succeeds, trying for up to $1 seconds.
+wait_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
+}
+
+# Starts the program; waits for its window and its first drawn frame, and
+# sets WIN. The limits are wide: they only bound a hang, and a loaded machine
+# (or a sanitized build building its fonts and shaders) is slow to get there.
 start_app() {
   env ${APP_ENV:-} "$BRINDOVA" >"$WORK/stdout" 2>"$WORK/stderr" &
   APP_PID=$!
-  WIN=$(timeout 10 xdotool search --sync --name '^Brindova' | head -n1) || fail "no window appeared"
-  # The window is mapped before its first frame is drawn (a sanitized build
-  # takes a while over its fonts and shaders); the splash's clock starts just
-  # before that frame.
-  for _ in $(seq 100); do
-    [ "$(pixel 5 5)" = "10,10,10" ] && return 0
-    sleep 0.1
-  done
-  fail "the window was never drawn"
+  WIN=$(timeout 60 xdotool search --sync --name '^Brindova' | head -n1) || fail "no window appeared"
+  first_frame() { [ "$(pixel 5 5)" = "10,10,10" ]; }
+  wait_until 60 first_frame || fail "the window was never drawn"
+}
+
+# Ends the program started by start_app.
+stop_app() {
+  kill "$APP_PID" 2>/dev/null || true
+  wait "$APP_PID" 2>/dev/null || true
+  APP_PID=""
 }
 
 main_shown() { [ "$(pixel 60 $ENCODE_Y)" = "53,94,74" ]; }
 
-# Ends the splash: waits until the skip time and presses Enter until the main
-# screen is there (a key pressed while a slow frame is still on its way can
-# land before the skip time and is rightly ignored).
+# The splash's clock starts before its first frame is drawn, by as long as
+# the window and its shaders take, which under load is seconds. So the splash
+# is timed by what it draws: each text appears at a fixed time. Rows of the
+# screen, in a 640 x 560 window:
+SPLASH_LATE_ROWS="244 258"    # "the tool is real before it becomes strange.", from 2.6 s
+SPLASH_PROMPT_ROWS="322 334"  # "press any key", from the skip time 3.4 s on
+
+# Whether anything brighter than the background is drawn in a band of rows
+# ($1 to $2) of the last screenshot, across the content column.
+lit() {
+  local max
+  max=$(convert "$WORK/shot.png" -crop "440x$(($2 - $1 + 1))+100+$1" +repage -colorspace Gray \
+    -format '%[fx:int(255*maxima)]' info:)
+  [ "$max" -gt 16 ]
+}
+
+# Whether the splash shows its prompt, the sign that the skip time is past.
+prompt_shown() {
+  import -window root "$WORK/shot.png"
+  lit $SPLASH_PROMPT_ROWS
+}
+
+# Ends the splash: waits until it shows its prompt (or has ended by itself)
+# and presses Enter until the main screen is there.
 skip_splash() {
-  sleep 3.5
+  prompt_or_main() { prompt_shown || main_shown; }
+  wait_until 60 prompt_or_main || fail "the splash never reached its skip time"
   xdotool mousemove 320 300
   for _ in $(seq 10); do
-    xdotool key Return
-    sleep 0.2
     main_shown && return 0
+    xdotool key Return
+    wait_until 1 main_shown && return 0
   done
   fail "the splash did not end"
 }
@@ -76,14 +111,13 @@ click_at() {
 
 # Clicks at x y until `check` succeeds, at most three times: under load a
 # click can land while the program is still busy with the last one. Only a
-# click that changed nothing is repeated.
+# click that changed nothing in 3 seconds is repeated.
 click_until() {
   local x=$1 y=$2
   shift 2
   for _ in 1 2 3; do
     click_at "$x" "$y"
-    sleep 0.2
-    if "$@"; then return 0; fi
+    if wait_until 3 "$@"; then return 0; fi
   done
   return 1
 }

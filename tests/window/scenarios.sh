@@ -2,6 +2,8 @@
 
 scenario_window() {
   start_app
+  # The splash first: its first frame shows no main screen.
+  [ "$(pixel $ENCODE_X $ENCODE_Y)" = "10,10,10" ] || fail "splash: ENCODE should not be drawn yet"
   local name
   name=$(xdotool getwindowname "$WIN")
   [ "$name" = "Brindova — Ostmere Research" ] || fail "title is '$name'"
@@ -12,14 +14,9 @@ scenario_window() {
   xprop -id "$WIN" WM_NORMAL_HINTS | grep -q 'minimum size: 480 by 420' || fail "minimum size"
   xprop -id "$WIN" -f _NET_WM_ICON 32c ' = $0, $1\n' _NET_WM_ICON | grep -q '= 256, 256' ||
     fail "no 256 x 256 icon"
-  # The splash first, then the main screen on its own after 6 seconds.
-  sleep 1
-  [ "$(pixel $ENCODE_X $ENCODE_Y)" = "10,10,10" ] || fail "splash: ENCODE should not be drawn yet"
-  sleep 5.5
-  main_shown || fail "main screen did not follow the splash"
-  kill "$APP_PID"
-  wait "$APP_PID" || true
-  APP_PID=""
+  # Then the main screen on its own, with no input, after 6 seconds.
+  wait_until 60 main_shown || fail "main screen did not follow the splash"
+  stop_app
 }
 
 scenario_no_display() {
@@ -62,17 +59,53 @@ scenario_screenshot() {
   import -window "$WIN" "$SHOTS/screenshot.png"
 }
 
-scenario_splash_click() {
+# One try at the splash's clicks; $1 is "early" to click before the skip
+# time too. Returns 2 when the machine was too slow to tell (the splash was
+# past 2.6 s when first seen, or ended by itself before the late click), so
+# that a loaded machine tries again instead of failing.
+splash_clicks() {
   start_app
-  # The splash's clock starts a little before the first painted frame (by the
-  # time its shaders take to build, long in a sanitized build): keep clear of 3.4 s.
-  sleep 2
-  click_at 320 300  # before the skip time: ignored
-  [ "$(pixel 60 $ENCODE_Y)" = "10,10,10" ] || fail "a click before 3.4 s ended the splash"
-  sleep 1.7
-  click_at 320 300
-  sleep 0.2
-  main_shown || fail "a click after 3.4 s did not end the splash"
+  xdotool mousemove 320 300
+  import -window root "$WORK/shot.png"
+  local early=no
+  if [ "$1" = early ]; then
+    lit $SPLASH_LATE_ROWS && return 2
+    # Seen before 2.6 s, so this click lands long before the skip time.
+    xdotool click 1
+    early=yes
+  fi
+  # The early click is ignored and not remembered: the prompt comes, and stays.
+  prompt_or_main() { prompt_shown || main_shown; }
+  wait_until 60 prompt_or_main || fail "the splash never reached its skip time"
+  if [ $early = yes ]; then
+    main_shown && fail "a click before 3.4 s ended the splash"
+    sleep 0.5
+    main_shown && fail "a click before 3.4 s ended the splash at the skip time"
+  fi
+  prompt_shown || return 2
+  click_until 320 300 main_shown || fail "a click after 3.4 s did not end the splash"
+}
+
+scenario_splash_click() {
+  local rc
+  for _ in 1 2 3; do
+    rc=0
+    splash_clicks early || rc=$?
+    [ $rc = 0 ] && return 0
+    note "the splash was first seen after 2.6 s; starting again"
+    stop_app
+  done
+  # The machine is too loaded to show the splash's first seconds in time; the
+  # early click's timing is covered headless (Screens tests). The late click
+  # still has to work here.
+  note "no early click on this machine now: the splash never showed before 2.6 s"
+  for _ in 1 2; do
+    rc=0
+    splash_clicks late || rc=$?
+    [ $rc = 0 ] && return 0
+    stop_app
+  done
+  fail "the splash ended by itself before a click after 3.4 s could be tried"
 }
 
 # A stand-in for xdg-open, first on PATH, records what it was asked to open.
@@ -184,6 +217,6 @@ scenario_monkey() {
   done
   sleep 1
   kill -0 "$APP_PID" || fail "the program died"
-  timeout 5 xdotool getwindowname "$WIN" >/dev/null || fail "the window does not answer"
+  timeout 30 xdotool getwindowname "$WIN" >/dev/null || fail "the window does not answer"
   close_and_expect_success "after the monkey"
 }
