@@ -111,8 +111,9 @@ void AppState::complete() {
     if (r) {
       output = std::move(r).value();
       output_secret = true;
-    } else
+    } else {
       error = r.error().display();
+    }
   } else {
     const std::int32_t before = char_count(input);
     auto r = cipher::encode(input, key);

@@ -1,5 +1,5 @@
 // What the screens need from the platform beyond the application core: the
-// clipboard, the URL opener, and a way to ask for the next frame.
+// URL opener and a way to ask for the next frame. The clipboard is the core's.
 #pragma once
 
 #include <optional>
