@@ -67,9 +67,8 @@ class Harness {
   void type(const std::string& utf8);                                   // text input in one frame
   void paste(const std::string& utf8);  // Ctrl+V with this on the clipboard
   void set_display(ImVec2 size) { display_ = size; }
-  void set_clipboard(const std::string& utf8) {
-    clipboard.content = utf8;
-  }  // another program's copy
+  // Another program's copy.
+  void set_clipboard(const std::string& utf8) { clipboard.content = utf8; }
 
   // What the last frame drew.
   const std::vector<DrawnText>& texts() const { return texts_; }
