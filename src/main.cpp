@@ -27,9 +27,14 @@ struct BrindovaApp final : platform::Application {
   BrindovaApp(app::AppState s, std::unique_ptr<ui::Clipboard> c)
       : state(std::move(s)), clipboard(std::move(c)) {}
 
+  // Closing the window takes back a secret still on the clipboard, before the
+  // window that owns the clipboard is gone.
+  ~BrindovaApp() override { state.withdraw_secret_copy(*clipboard); }
+
   void update(ui::FrameRequest& request) override {
     ui::render(state, *clipboard, g_opener, request);
   }
+  void focus_lost() override { state.focus_lost(); }
 };
 
 [[noreturn]] void fatal(const char* message, const std::string& description) {

@@ -1,8 +1,9 @@
 // Test stand-ins for the platform: a clock that moves only when told, a random
-// source that hands out scripted bytes (or fails).
+// source that hands out scripted bytes (or fails), a clipboard in memory.
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,5 +36,22 @@ struct FakeRandom : app::RandomSource {
       }
     }
     return {};
+  }
+};
+
+// The system clipboard as one text that this handle, the toolkit's own copy and
+// paste, and "another program" (the test) all share.
+struct FakeClipboard : app::Clipboard {
+  std::optional<std::string> content;  // nothing: empty, or owned by no one
+  std::vector<std::string> writes;     // through this handle, in order
+  bool broken = false;                 // a clipboard service that is not there
+  void set_text(std::string_view text) override {
+    if (broken) return;
+    writes.emplace_back(text);
+    content = std::string(text);
+  }
+  std::optional<std::string> text() override {
+    if (broken) return std::nullopt;
+    return content;
   }
 };

@@ -52,11 +52,13 @@ Harness::Harness(ImVec2 display)
   io.ConfigInputTextCursorBlink = false;
   for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = k;  // key index = ImGuiKey
   io.UserData = this;
+  // The toolkit's own copy and paste share the fake with the program's copies.
   io.SetClipboardTextFn = [](void* user, const char* text) {
-    static_cast<Harness*>(user)->system_clipboard_ = text;
+    static_cast<Harness*>(user)->clipboard.content = text;
   };
-  io.GetClipboardTextFn = [](void* user) {
-    return static_cast<Harness*>(user)->system_clipboard_.c_str();
+  io.GetClipboardTextFn = [](void* user) -> const char* {
+    const auto& content = static_cast<Harness*>(user)->clipboard.content;
+    return content ? content->c_str() : nullptr;
   };
   io.ClipboardUserData = this;
   ui::build_fonts(1.0f);
@@ -130,7 +132,7 @@ void Harness::type(const std::string& utf8) {
 }
 
 void Harness::paste(const std::string& utf8) {
-  system_clipboard_ = utf8;
+  clipboard.content = utf8;
   press_key(ImGuiKey_V, true);
 }
 
@@ -183,7 +185,10 @@ void Harness::read_draw_data() {
         continue;
       }
       auto it = by_uv.find({v.uv.x, v.uv.y});
-      if (it == by_uv.end()) continue;
+      if (it == by_uv.end()) {  // a frame or line between two texts ends the run
+        run = -1;
+        continue;
+      }
       const GlyphInfo* gi = nullptr;
       for (const auto& cand : it->second)
         if (cand.glyph->U1 == vb[i + 1].uv.x &&

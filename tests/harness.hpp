@@ -14,14 +14,6 @@
 #include "fakes.hpp"
 #include "services.hpp"
 
-struct FakeClipboard : ui::Clipboard {
-  std::vector<std::string> writes;
-  bool broken = false;  // a clipboard service that is not there
-  void set_text(std::string_view text) override {
-    if (!broken) writes.emplace_back(text);
-  }
-};
-
 struct FakeOpener : ui::UrlOpener {
   std::vector<std::string> opened;
   bool broken = false;
@@ -75,7 +67,8 @@ class Harness {
   void type(const std::string& utf8);                                   // text input in one frame
   void paste(const std::string& utf8);  // Ctrl+V with this on the clipboard
   void set_display(ImVec2 size) { display_ = size; }
-  void set_clipboard(const std::string& utf8) { system_clipboard_ = utf8; }
+  // Another program's copy.
+  void set_clipboard(const std::string& utf8) { clipboard.content = utf8; }
 
   // What the last frame drew.
   const std::vector<DrawnText>& texts() const { return texts_; }
@@ -90,7 +83,6 @@ class Harness {
 
   ImGuiContext* ctx_;
   ImVec2 display_;
-  std::string system_clipboard_;
   std::map<std::string, ImRect> items_;
   std::vector<DrawnText> texts_;
   struct Quad {

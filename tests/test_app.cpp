@@ -1,8 +1,10 @@
 // The application core driven without a window: requests, timed runs, glitch
-// messages, completion, the key generator and the rooms' entry and exit.
+// messages, completion, the key generator, the rooms' entry and exit, the key
+// row's state and the taking back of secrets from the clipboard.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "app_state.hpp"
 #include "cipher.hpp"
@@ -356,6 +358,173 @@ TEST(Seconds, WholeSecondsPlusNanoseconds) {
   EXPECT_EQ(app::seconds_between(t0, t0 + milliseconds(1500)), 1.5f);
   EXPECT_EQ(app::seconds_between(t0, t0 + nanoseconds(3'000'000'001)), 3.0f + 1e-9f);
   EXPECT_EQ(app::seconds_between(t0, t0), 0.0f);
+}
+
+TEST_F(AppTest, KeyShownOnlyOnRequestAndMaskedOnFocusLoss) {
+  EXPECT_FALSE(state.key_shown) << "every launch starts masked";
+  state.toggle_key_shown();
+  EXPECT_TRUE(state.key_shown);
+  state.key = "k";
+  start(false);
+  run_to_completion();
+  random.script = {};
+  state.auto_key();
+  EXPECT_TRUE(state.key_shown) << "requests and AUTO leave the choice alone";
+  state.focus_lost();
+  EXPECT_FALSE(state.key_shown);
+  state.focus_lost();
+  EXPECT_FALSE(state.key_shown) << "losing focus never reveals";
+  state.toggle_key_shown();
+  state.toggle_key_shown();
+  EXPECT_FALSE(state.key_shown);
+}
+
+// COPY KEY's caption lasts as COPY's does, and also ends when the key changes.
+TEST_F(AppTest, KeyCopiedUntilTheNextRequestOrKeyChange) {
+  FakeClipboard clipboard;
+  state.copy_key(clipboard);
+  EXPECT_TRUE(clipboard.writes.empty()) << "an empty key is not copied";
+  EXPECT_FALSE(state.key_copied);
+
+  struct Case {
+    const char* what;
+    void (*act)(app::AppState&);
+    bool still_copied;
+  } cases[] = {
+      {"encode", [](app::AppState& s) { s.encode(); }, false},
+      {"decode", [](app::AppState& s) { s.decode(); }, false},
+      {"AUTO", [](app::AppState& s) { s.auto_key(); }, false},
+      {"leaving a room", [](app::AppState& s) { s.exit_hidden(); }, false},
+      {"SHOW", [](app::AppState& s) { s.toggle_key_shown(); }, true},
+      {"a frame", [](app::AppState& s) { s.tick(); }, true},
+  };
+  for (const auto& c : cases) {
+    state.key = "k3y";
+    state.copy_key(clipboard);
+    EXPECT_EQ(clipboard.writes.back(), "k3y");
+    EXPECT_TRUE(state.key_copied);
+    c.act(state);
+    EXPECT_EQ(state.key_copied, c.still_copied) << c.what;
+  }
+}
+
+// What COPY and COPY KEY put on the clipboard, and what the program takes back.
+struct SecretCopyTest : AppTest {
+  FakeClipboard clipboard;
+  const std::string plaintext = "meet at the mill";
+
+  void decode_a_message() {
+    state.key = "k";
+    state.input = cipher::encode(plaintext, "k").value();
+    start(true);
+    run_to_completion();
+    ASSERT_EQ(state.output, plaintext);
+  }
+  void encode_a_message() {
+    state.key = "k";
+    state.input = plaintext;
+    start(false);
+    run_to_completion();
+    ASSERT_FALSE(state.output.empty());
+  }
+};
+
+TEST_F(SecretCopyTest, TakenBackOnlyWhenUnchangedAndNeverForMessages) {
+  enum class Copy { Decoded, Key, Armoured };
+  enum class When { After45Seconds, AtClose };
+  struct Case {
+    const char* what;
+    Copy copy;
+    bool changed;                      // something else happened to the clipboard since
+    std::optional<std::string> since;  // what it holds then
+    bool taken_back;
+  } cases[] = {
+      {"decoded text, unchanged", Copy::Decoded, false, {}, true},
+      {"key, unchanged", Copy::Key, false, {}, true},
+      {"armoured message", Copy::Armoured, false, {}, false},
+      {"decoded text, the user copied another text", Copy::Decoded, true, "other", false},
+      {"key, the user copied another text", Copy::Key, true, "k2", false},
+      {"decoded text, its owner emptied the clipboard", Copy::Decoded, true, std::nullopt, false},
+      // A clipboard manager that takes the text over still holds exactly it.
+      {"decoded text, taken over by a manager", Copy::Decoded, true, "meet at the mill", true},
+  };
+  for (When when : {When::After45Seconds, When::AtClose}) {
+    for (const auto& c : cases) {
+      const std::string name =
+          std::string(c.what) + (when == When::AtClose ? ", at close" : ", after 45 s");
+      state = app::AppState::create(clock.now(), clock, random);
+      clipboard = FakeClipboard{};
+      if (c.copy == Copy::Armoured) encode_a_message();
+      if (c.copy == Copy::Decoded) decode_a_message();
+      if (c.copy == Copy::Key) {
+        state.key = "k3y";
+        state.copy_key(clipboard);
+      } else {
+        state.copy_output(clipboard);
+      }
+      const std::optional<std::string> written = clipboard.content;
+      ASSERT_TRUE(written) << name;
+      if (c.changed) clipboard.content = c.since;
+      const std::optional<std::string> before = clipboard.content;
+
+      if (when == When::AtClose) {
+        clock.advance(1);
+        state.withdraw_secret_copy(clipboard);
+      } else {
+        clock.advance(44.9);
+        state.expire_secret_copy(clipboard);
+        EXPECT_EQ(clipboard.content, before) << name << ": not yet due";
+        clock.advance(0.1);
+        state.expire_secret_copy(clipboard);
+      }
+      EXPECT_EQ(clipboard.content, c.taken_back ? std::optional<std::string>("") : before) << name;
+      EXPECT_FALSE(state.secret_copy_due_in()) << name << ": nothing more to do";
+      clock.advance(1000);
+      state.expire_secret_copy(clipboard);
+      state.withdraw_secret_copy(clipboard);
+      EXPECT_EQ(clipboard.content, c.taken_back ? std::optional<std::string>("") : before) << name;
+    }
+  }
+}
+
+TEST_F(SecretCopyTest, TheNewestCopyDecides) {
+  decode_a_message();
+  EXPECT_FALSE(state.secret_copy_due_in());
+  state.copy_output(clipboard);
+  EXPECT_EQ(state.secret_copy_due_in(), 45.0f);
+  clock.advance(30);
+  EXPECT_EQ(state.secret_copy_due_in(), 15.0f);
+  state.copy_output(clipboard);  // again: 45 s from now
+  clock.advance(20);
+  state.expire_secret_copy(clipboard);
+  EXPECT_EQ(clipboard.content, plaintext);
+  EXPECT_EQ(state.secret_copy_due_in(), 25.0f);
+  clock.advance(25);
+  state.expire_secret_copy(clipboard);
+  EXPECT_EQ(clipboard.content, "");
+
+  // A key, then a message over it: the message is meant to stay.
+  state.key = "k3y";
+  state.copy_key(clipboard);
+  encode_a_message();
+  state.copy_output(clipboard);
+  const std::string message = state.output;
+  EXPECT_FALSE(state.secret_copy_due_in());
+  clock.advance(100);
+  state.expire_secret_copy(clipboard);
+  state.withdraw_secret_copy(clipboard);
+  EXPECT_EQ(clipboard.content, message);
+}
+
+TEST_F(SecretCopyTest, ABrokenClipboardIsLeftAlone) {
+  clipboard.broken = true;
+  decode_a_message();
+  state.copy_output(clipboard);
+  EXPECT_TRUE(state.copied);
+  clock.advance(45);
+  state.expire_secret_copy(clipboard);
+  EXPECT_TRUE(clipboard.writes.empty());
+  EXPECT_FALSE(state.secret_copy_due_in());
 }
 
 }  // namespace

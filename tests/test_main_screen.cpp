@@ -412,3 +412,165 @@ TEST_F(MainScreen, KeyboardOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The key row: KEY, AUTO, SHOW and, once there is a key, COPY KEY.
+TEST_F(MainScreen, KeyRowButtons) {
+  EXPECT_FALSE(h.has_item("COPY KEY###copy-key")) << "no key, nothing to copy";
+  ASSERT_TRUE(h.click_item("AUTO"));
+  const ImRect autob = h.item_rect("AUTO"), show = h.item_rect("SHOW###show"),
+               copy = h.item_rect("COPY KEY###copy-key");
+  EXPECT_NEAR(show.Min.x - autob.Max.x, 8, 0.5);
+  EXPECT_NEAR(copy.Min.x - show.Max.x, 8, 0.5);
+  for (const ImRect& r : {show, copy}) {
+    EXPECT_NEAR(r.GetCenter().y, autob.GetCenter().y, 0.5);
+    EXPECT_NEAR(r.GetHeight(), autob.GetHeight(), 0.5);
+  }
+  for (const char* caption : {"AUTO", "SHOW", "COPY KEY"}) {
+    const DrawnText* t = h.find_text(caption);
+    ASSERT_NE(t, nullptr) << caption;
+    EXPECT_EQ(t->size, 9) << caption;
+    EXPECT_EQ(t->color, COLOR_MUTED) << caption;
+  }
+}
+
+TEST_F(MainScreen, ShowHideAndCopyOutOfTheKeyBox) {
+  auto select_all_and_copy = [&] {
+    EXPECT_TRUE(h.click_item("##key"));
+    h.press_key(ImGuiKey_A, true);
+    h.press_key(ImGuiKey_C, true);
+  };
+  ASSERT_TRUE(h.click_item("AUTO"));
+  const std::string key = h.state.key;
+  EXPECT_NE(h.find_text("****************"), nullptr);
+  EXPECT_EQ(h.find_text(key), nullptr);
+  h.set_clipboard("before");
+  select_all_and_copy();
+  EXPECT_EQ(h.clipboard.content, "before") << "a masked box gives nothing away";
+
+  ASSERT_TRUE(h.click_item("SHOW###show"));
+  const DrawnText* shown = h.find_text(key);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->size, 13);
+  EXPECT_EQ(shown->color, COLOR_TEXT);
+  EXPECT_EQ(h.find_text("****************"), nullptr);
+  ASSERT_NE(h.find_text("HIDE"), nullptr);
+  EXPECT_EQ(h.find_text("SHOW"), nullptr);
+  select_all_and_copy();
+  EXPECT_EQ(h.clipboard.content, key) << "a shown key copies like any text";
+
+  h.press_key(ImGuiKey_End);
+  h.type("!");
+  EXPECT_EQ(h.state.key, key + "!");
+  EXPECT_NE(h.find_text(key + "!"), nullptr);
+
+  h.state.focus_lost();  // what the shell reports when the window loses focus
+  h.frame();
+  EXPECT_EQ(h.find_text(key + "!"), nullptr);
+  EXPECT_NE(h.find_text("*****************"), nullptr);
+  EXPECT_NE(h.find_text("SHOW"), nullptr);
+  EXPECT_EQ(h.state.key, key + "!") << "masking keeps the key";
+}
+
+// Arrow keys reach AUTO, SHOW and COPY KEY in that order; Space and Enter press.
+TEST_F(MainScreen, KeyRowFromTheKeyboard) {
+  h.state.key = "k9";
+  ASSERT_TRUE(h.click_item("##input"));
+  h.press_key(ImGuiKey_Escape);
+  h.press_key(ImGuiKey_DownArrow);  // AUTO, below the input box
+  h.press_key(ImGuiKey_RightArrow);
+  h.press_key(ImGuiKey_Space);
+  EXPECT_TRUE(h.state.key_shown);
+  EXPECT_EQ(h.state.key, "k9") << "AUTO was passed over";
+  h.press_key(ImGuiKey_Enter);
+  EXPECT_FALSE(h.state.key_shown);
+  h.press_key(ImGuiKey_RightArrow);
+  h.press_key(ImGuiKey_Enter);
+  EXPECT_EQ(h.clipboard.content, "k9");
+  EXPECT_NE(h.find_text("COPIED"), nullptr);
+  h.press_key(ImGuiKey_LeftArrow);
+  h.press_key(ImGuiKey_LeftArrow);
+  h.press_key(ImGuiKey_Space);
+  EXPECT_EQ(h.state.key.size(), app::KEY_LENGTH) << "back at AUTO";
+}
+
+TEST_F(MainScreen, CopyKeyPutsExactlyTheKeyOnTheClipboard) {
+  const std::string key = "cl\u00e9 \U0001F511 key";
+  h.state.key = key;
+  h.frame();
+  ASSERT_TRUE(h.click_item("COPY KEY###copy-key"));
+  ASSERT_EQ(h.clipboard.writes, std::vector<std::string>{key});
+  const DrawnText* copied = h.find_text("COPIED");
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->size, 9);
+  EXPECT_FALSE(h.state.key_shown) << "copying does not reveal the key";
+  EXPECT_EQ(h.find_text(key), nullptr);
+
+  // The caption lasts until the next request, as COPY's does...
+  h.random.script = {0, 200};
+  ASSERT_TRUE(h.click_item("ENCODE"));
+  EXPECT_NE(h.find_text("COPY KEY"), nullptr);
+  // ...or until the key it names changes.
+  ASSERT_TRUE(h.click_item("COPY KEY###copy-key"));
+  ASSERT_TRUE(h.click_item("##key"));
+  h.type("x");
+  h.frame();  // the row is drawn before the box that took the edit
+  EXPECT_NE(h.find_text("COPY KEY"), nullptr);
+  h.press_key(ImGuiKey_A, true);
+  h.press_key(ImGuiKey_Delete);
+  EXPECT_FALSE(h.has_item("COPY KEY###copy-key")) << "an empty key has nothing to copy";
+}
+
+// The decoded text goes from the clipboard in the frame that falls due, on
+// whatever screen; the shell is asked to wake for that frame.
+TEST_F(MainScreen, DecodedTextLeavesTheClipboardAfterTheInterval) {
+  h.state.key = "k";
+  h.state.input = cipher::encode("the plaintext", "k").value();
+  start_run("DECODE");
+  elapse(2);
+  ASSERT_EQ(h.state.output, "the plaintext");
+  EXPECT_FALSE(h.last_request.wake_after);
+  ASSERT_TRUE(h.click_item("COPY###copy"));
+  EXPECT_EQ(h.clipboard.content, "the plaintext");
+  ASSERT_TRUE(h.last_request.wake_after);
+  EXPECT_NEAR(*h.last_request.wake_after, 45, 0.05);
+  EXPECT_FALSE(h.last_request.immediate) << "waiting costs no frames";
+
+  h.state.screen = app::Screen::PeachRoom;
+  h.frame(44.9);
+  EXPECT_EQ(h.clipboard.content, "the plaintext");
+  EXPECT_NEAR(*h.last_request.wake_after, 0.05, 0.05);
+  h.frame(0.1);
+  EXPECT_EQ(h.clipboard.content, "");
+  EXPECT_FALSE(h.last_request.wake_after);
+}
+
+TEST_F(MainScreen, EncodedMessageStaysOnTheClipboard) {
+  h.state.key = "k";
+  h.state.input = "the plaintext";
+  start_run("ENCODE");
+  elapse(2);
+  ASSERT_TRUE(h.click_item("COPY###copy"));
+  const std::string message = h.state.output;
+  EXPECT_EQ(h.clipboard.content, message);
+  EXPECT_FALSE(h.last_request.wake_after);
+  h.frame(1000);
+  EXPECT_EQ(h.clipboard.content, message);
+}
+
+TEST_F(MainScreen, WhatTheUserCopiedSinceStays) {
+  h.state.key = "k";
+  h.frame();
+  ASSERT_TRUE(h.click_item("COPY KEY###copy-key"));
+  ASSERT_TRUE(h.click_item("##input"));
+  h.type("mine");
+  h.press_key(ImGuiKey_A, true);
+  h.press_key(ImGuiKey_C, true);  // the toolkit's own copy, from this window
+  EXPECT_EQ(h.clipboard.content, "mine");
+  h.frame(45);
+  EXPECT_EQ(h.clipboard.content, "mine");
+  EXPECT_FALSE(h.last_request.wake_after);
+}
+
+}  // namespace

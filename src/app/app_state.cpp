@@ -1,4 +1,5 @@
-// Requests, timed runs and their completion, and the hidden rooms' entry and exit.
+// Requests, timed runs and their completion, the hidden rooms' entry and exit,
+// and the copies to the clipboard with the taking back of secret ones.
 #include "app_state.hpp"
 
 #include <openssl/sha.h>
@@ -65,7 +66,9 @@ void AppState::decode() {
 void AppState::request(bool is_decode) {
   error.reset();
   output.clear();
+  output_secret = false;
   copied = false;
+  key_copied = false;
   char_delta.reset();
 
   if (key.empty()) {
@@ -105,10 +108,12 @@ void AppState::complete() {
   error.reset();
   if (run_is_decode) {
     auto r = cipher::decode(input, key);
-    if (r)
+    if (r) {
       output = std::move(r).value();
-    else
+      output_secret = true;
+    } else {
       error = r.error().display();
+    }
   } else {
     const std::int32_t before = char_count(input);
     auto r = cipher::encode(input, key);
@@ -118,22 +123,64 @@ void AppState::complete() {
     } else {
       error = r.error().display();
     }
+    output_secret = false;
   }
   run_started.reset();
 }
 
 void AppState::auto_key() {
   key = generate_key(*random_);
+  key_copied = false;  // the key on the clipboard, if any, is another one now
   char_delta.reset();
 }
 
 void AppState::exit_hidden() {
   screen = Screen::Main;
   key.clear();
+  key_copied = false;
   input.clear();
   output.clear();
+  output_secret = false;
   error.reset();
   char_delta.reset();
+}
+
+void AppState::copy_output(Clipboard& clipboard) {
+  copy(clipboard, output, output_secret);
+  copied = true;
+}
+
+void AppState::copy_key(Clipboard& clipboard) {
+  if (key.empty()) return;
+  copy(clipboard, key, true);
+  key_copied = true;
+}
+
+// Only the newest copy can still be on the clipboard, so it alone is kept; an
+// armoured message is made to be sent and is never taken back.
+void AppState::copy(Clipboard& clipboard, std::string_view text, bool secret) {
+  clipboard.set_text(text);
+  if (secret)
+    secret_copy = SecretCopy{std::string(text), clock_->now()};
+  else
+    secret_copy.reset();
+}
+
+void AppState::expire_secret_copy(Clipboard& clipboard) {
+  if (secret_copy && seconds_since(secret_copy->written) >= SECRET_CLIPBOARD_SECONDS)
+    withdraw_secret_copy(clipboard);
+}
+
+// Whatever the user copied since, even from this window, stays.
+void AppState::withdraw_secret_copy(Clipboard& clipboard) {
+  if (!secret_copy) return;
+  if (clipboard.text() == secret_copy->text) clipboard.set_text("");
+  secret_copy.reset();
+}
+
+std::optional<float> AppState::secret_copy_due_in() const {
+  if (!secret_copy) return std::nullopt;
+  return std::max(0.0f, SECRET_CLIPBOARD_SECONDS - seconds_since(secret_copy->written));
 }
 
 }  // namespace app

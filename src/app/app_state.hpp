@@ -41,6 +41,10 @@ inline constexpr std::array<std::string_view, 3> ROOM_TEXTS = {
     "the color room. not ready yet.",
 };
 
+// How long a secret copied by the program (a decoded text, a key) may stay on
+// the clipboard before the program takes it back.
+inline constexpr float SECRET_CLIPBOARD_SECONDS = 45.0f;
+
 inline constexpr std::size_t KEY_LENGTH = 16;
 inline constexpr std::string_view KEY_ALPHABET =
     "abcdefghjkmnpqrstuvwxyzABCDEFGHJKMNPQRSTUVWXYZ23456789";
@@ -71,11 +75,37 @@ class AppState {
   bool copied = false;
   Screen screen = Screen::Splash;
 
+  bool output_secret = false;  // output is a decoded text, not a message made to be sent
+  bool key_shown = false;      // the key box shows the key rather than masking it
+  bool key_copied = false;     // COPY KEY's caption: since the last request or key change
+
+  // What COPY or COPY KEY last wrote, while it is a secret the program must
+  // take back from the clipboard.
+  struct SecretCopy {
+    std::string text;
+    TimePoint written;
+  };
+  std::optional<SecretCopy> secret_copy;
+
   void encode();
   void decode();
   void tick();  // once per frame, before anything is drawn
   void auto_key();
   void exit_hidden();
+
+  void copy_output(Clipboard& clipboard);  // COPY
+  void copy_key(Clipboard& clipboard);     // COPY KEY
+  void toggle_key_shown() { key_shown = !key_shown; }
+  // The window lost focus: a shown key is masked, so it is never left on
+  // screen by accident.
+  void focus_lost() { key_shown = false; }
+  // Once per frame: a secret copy SECRET_CLIPBOARD_SECONDS old is cleared
+  // from the clipboard if it still holds exactly that text.
+  void expire_secret_copy(Clipboard& clipboard);
+  // When the window closes: the same, without waiting.
+  void withdraw_secret_copy(Clipboard& clipboard);
+  // Seconds until a pending secret copy is due to be cleared.
+  std::optional<float> secret_copy_due_in() const;
 
   // Seconds since `since` on the state's clock.
   float seconds_since(TimePoint since) const { return seconds_between(since, clock_->now()); }
@@ -86,6 +116,7 @@ class AppState {
 
   void request(bool decode);
   void complete();
+  void copy(Clipboard& clipboard, std::string_view text, bool secret);
 
   // Services, not state: where time and randomness come from.
   Clock* clock_;

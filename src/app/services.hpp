@@ -1,10 +1,13 @@
-// The two platform services the application core needs, behind interfaces so
-// tests can drive time and randomness exactly.
+// The platform services the application core needs, behind interfaces so
+// tests can drive time, randomness and the clipboard exactly.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 namespace app {
@@ -23,6 +26,16 @@ class RandomSource {
   // Fills all of `out` from the operating system's random source in one
   // request, or reports why it could not.
   virtual std::error_code fill(std::span<std::uint8_t> out) = 0;
+};
+
+class Clipboard {
+ public:
+  virtual ~Clipboard() = default;
+  // Plain text for the standard clipboard; returns at once, failures silent.
+  virtual void set_text(std::string_view text) = 0;
+  // What the standard clipboard holds now, whoever put it there; nothing when
+  // it is empty or cannot be read.
+  virtual std::optional<std::string> text() = 0;
 };
 
 // Seconds from `from` to `to` as a 32-bit float: whole seconds plus the

@@ -17,4 +17,10 @@ void GlfwClipboard::set_text(std::string_view text) {
   glfwSetClipboardString(window_, std::string(text).c_str());
 }
 
+std::optional<std::string> GlfwClipboard::text() {
+  const char* s = glfwGetClipboardString(window_);
+  if (!s) return std::nullopt;
+  return std::string(s);
+}
+
 }  // namespace platform

@@ -39,6 +39,8 @@ void owe_frames() {
   g_owed_frames = FRAMES_AFTER_INPUT;
 }
 
+bool g_focus_lost = false;  // until the application has been told
+
 // Dear ImGui 1.86 reads keys as state, once per frame: a key pressed and
 // released between two frames (a fast typist, a macro, a remote desktop)
 // would never be seen down, and in ctrl+v sent as ctrl down, v down, ctrl up,
@@ -82,7 +84,10 @@ void install_wake_callbacks(GLFWwindow* w) {
   glfwSetCursorPosCallback(w, [](GLFWwindow*, double, double) { owe_frames(); });
   glfwSetCursorEnterCallback(w, [](GLFWwindow*, int) { owe_frames(); });
   glfwSetScrollCallback(w, [](GLFWwindow*, double, double) { owe_frames(); });
-  glfwSetWindowFocusCallback(w, [](GLFWwindow*, int) { owe_frames(); });
+  glfwSetWindowFocusCallback(w, [](GLFWwindow*, int focused) {
+    owe_frames();
+    if (!focused) g_focus_lost = true;
+  });
   glfwSetWindowSizeCallback(w, [](GLFWwindow*, int, int) { owe_frames(); });
   glfwSetWindowRefreshCallback(w, [](GLFWwindow*) { owe_frames(); });
   glfwSetWindowContentScaleCallback(w, [](GLFWwindow*, float, float) { owe_frames(); });
@@ -147,22 +152,31 @@ int run_shell(const char* app_name, const WindowDescription& desc, const AppFact
   std::unique_ptr<Application> app = factory(window);
 
   // Main loop
-  auto last_frame = std::chrono::steady_clock::now();
+  using Clock = std::chrono::steady_clock;
+  auto last_frame = Clock::now();
   bool animate = true;
+  constexpr auto NEVER = Clock::time_point::max();
+  auto wake_at = NEVER;  // a frame is due then even without input
   while (!glfwWindowShouldClose(window)) {
     if (animate) {
-      const double since =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - last_frame).count();
+      const double since = std::chrono::duration<double>(Clock::now() - last_frame).count();
       glfwWaitEventsTimeout(std::max(0.0, MIN_FRAME_SECONDS - since));
     } else if (g_owed_frames > 0) {
       glfwPollEvents();
+    } else if (wake_at != NEVER) {
+      const double until = std::chrono::duration<double>(wake_at - Clock::now()).count();
+      glfwWaitEventsTimeout(std::max(0.0, until));
     } else {
       glfwWaitEvents();  // idle: no frames, no CPU
     }
     if (glfwWindowShouldClose(window)) break;
+    if (g_focus_lost) {
+      g_focus_lost = false;
+      app->focus_lost();
+    }
     feed_queued_input(window);
     g_owed_frames = std::max(0, g_owed_frames - 1);
-    last_frame = std::chrono::steady_clock::now();
+    last_frame = Clock::now();
 
     if (float s = content_scale(window); s != scale) {
       scale = s;
@@ -179,6 +193,10 @@ int run_shell(const char* app_name, const WindowDescription& desc, const AppFact
     ui::FrameRequest request;
     app->update(request);
     animate = request.immediate;
+    wake_at = request.wake_after
+                  ? Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>(*request.wake_after))
+                  : NEVER;
 
     // Rendering
     ImGui::Render();

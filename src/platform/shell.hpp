@@ -31,6 +31,8 @@ class Application {
  public:
   virtual ~Application() = default;
   virtual void update(ui::FrameRequest& request) = 0;
+  // The window lost the input focus; called before the next update.
+  virtual void focus_lost() = 0;
 };
 
 // Called once before the first frame with the window; returns the application

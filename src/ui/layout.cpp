@@ -18,6 +18,15 @@ int resize_callback(ImGuiInputTextCallbackData* data) {
   return 0;
 }
 
+// Dear ImGui 1.86 presses the button the keyboard has reached with Space only;
+// Enter there would start text input, which a button has none of.
+bool enter_on_focused_item() {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  if (!ImGui::IsItemFocused() || g.NavDisableHighlight || g.ActiveId != 0) return false;
+  return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+         ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+}
+
 }  // namespace
 
 Column begin_column() {
@@ -93,7 +102,7 @@ bool button(const char* id, const ButtonLook& look) {
     }
   }
   ImGui::PushFont(font(look.size));
-  const bool pressed = ImGui::Button(id, size);
+  const bool pressed = ImGui::Button(id, size) || enter_on_focused_item();
   ImGui::PopFont();
   ImGui::PopStyleVar(vars);
   ImGui::PopStyleColor(colors);

@@ -1,6 +1,7 @@
-// The working screen: input with its counter, key with AUTO, the two actions,
-// the run's status and progress, the output with COPY, the error line and the
-// character statistic. Everything follows from the state; nothing is kept.
+// The working screen: input with its counter, key with AUTO, SHOW and COPY
+// KEY, the two actions, the run's status and progress, the output with COPY,
+// the error line and the character statistic. Everything follows from the
+// state; nothing is kept.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -52,20 +53,34 @@ void draw_input(const Column& col, app::AppState& state) {
   space(16);
 }
 
-void draw_key(const Column& col, app::AppState& state) {
-  const ButtonLook auto_look = outlined(9);
-  // Row: "KEY", 8 points, AUTO, centred vertically on the taller item.
+// Row: "KEY", 8 points, then AUTO, SHOW or HIDE and, for a key, COPY KEY,
+// 8 points apart, all centred vertically on the tallest item.
+void draw_key(const Column& col, app::AppState& state, Clipboard& clipboard) {
+  const ButtonLook look = outlined(9);
   const float row_top = ImGui::GetCursorPosY();
-  const float button_h = button_size("AUTO", auto_look).y;
+  const float button_h = button_size("AUTO", look).y;
   const ImVec2 key_size = text_size("KEY", 10);
   const float row_h = std::max(button_h, key_size.y);
   label_at(ImVec2(col.left, row_top + (row_h - key_size.y) / 2), "KEY", 10, COLOR_MUTED);
-  ImGui::SetCursorPos(ImVec2(col.left + key_size.x + pt(8), row_top + (row_h - button_h) / 2));
-  if (button("AUTO", auto_look)) state.auto_key();
+  float x = col.left + key_size.x + pt(8);
+  auto next_button = [&](const char* id) {
+    ImGui::SetCursorPos(ImVec2(x, row_top + (row_h - button_h) / 2));
+    x += button_size(id, look).x + pt(8);
+    return button(id, look);
+  };
+  const bool has_key = !state.key.empty();
+  if (next_button("AUTO")) state.auto_key();
+  if (next_button(state.key_shown ? "HIDE###show" : "SHOW###show")) state.toggle_key_shown();
+  if (has_key && next_button(state.key_copied ? "COPIED###copy-key" : "COPY KEY###copy-key"))
+    state.copy_key(clipboard);
   ImGui::SetCursorPosY(row_top + row_h + ImGui::GetStyle().ItemSpacing.y);
 
   space(4);
-  text_box(col, {.id = "##key", .hint = "Enter key...", .password = true}, state.key);
+  // Shown, the box is a plain one whose text can be selected and copied; the
+  // same id keeps an edit in progress going across the switch.
+  if (text_box(col, {.id = "##key", .hint = "Enter key...", .password = !state.key_shown},
+               state.key))
+    state.key_copied = false;  // the key on the clipboard, if any, is another one now
   space(16);
 }
 
@@ -118,10 +133,8 @@ void draw_output(const Column& col, app::AppState& state, Clipboard& clipboard) 
   space(4);
   read_only_box(col, state.output, 13, COLOR_OUTPUT, 3);
   space(8);
-  if (centered_button(col, state.copied ? "COPIED###copy" : "COPY###copy", outlined(11))) {
-    clipboard.set_text(state.output);
-    state.copied = true;
-  }
+  if (centered_button(col, state.copied ? "COPIED###copy" : "COPY###copy", outlined(11)))
+    state.copy_output(clipboard);
 }
 
 void draw_statistic(const Column& col, std::int32_t d) {
@@ -142,7 +155,7 @@ void render_normal(app::AppState& state, Clipboard& clipboard) {
   const Column col = begin_column();
   draw_heading(col);
   draw_input(col, state);
-  draw_key(col, state);
+  draw_key(col, state, clipboard);
   draw_actions(col, state);
   if (state.run_started) draw_status(col, state);
   if (!state.output.empty()) draw_output(col, state, clipboard);

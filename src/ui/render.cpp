@@ -28,6 +28,8 @@ void render(app::AppState& state, Clipboard& clipboard, UrlOpener& opener, Frame
   apply_theme();
   state.tick();
   if (state.run_started) request.immediate = true;
+  // Whatever the screen: a secret copied before a room opened is still due.
+  state.expire_secret_copy(clipboard);
 
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   float central_height = display.y;
@@ -63,6 +65,8 @@ void render(app::AppState& state, Clipboard& clipboard, UrlOpener& opener, Frame
     }
   }
   ImGui::End();
+  // After drawing, so a copy made in this frame is counted.
+  if (auto due = state.secret_copy_due_in()) request.wake_after = *due;
 }
 
 }  // namespace ui

@@ -1,17 +1,16 @@
 // What the screens need from the platform beyond the application core: the
-// clipboard, the URL opener, and a way to ask for the next frame.
+// URL opener and a way to ask for the next frame. The clipboard is the core's.
 #pragma once
 
+#include <optional>
 #include <string_view>
+
+#include "../app/services.hpp"
 
 namespace ui {
 
-class Clipboard {
- public:
-  virtual ~Clipboard() = default;
-  // Plain text for the standard clipboard; returns at once, failures silent.
-  virtual void set_text(std::string_view text) = 0;
-};
+// The application core copies through it too, so it is the core's interface.
+using Clipboard = app::Clipboard;
 
 class UrlOpener {
  public:
@@ -24,6 +23,9 @@ class UrlOpener {
 // rather than wait for input.
 struct FrameRequest {
   bool immediate = false;
+  // Seconds within which the shell must draw a frame even without input: a
+  // timer of the state is due then.
+  std::optional<double> wake_after;
 };
 
 }  // namespace ui

@@ -220,3 +220,120 @@ scenario_monkey() {
   timeout 30 xdotool getwindowname "$WIN" >/dev/null || fail "the window does not answer"
   close_and_expect_success "after the monkey"
 }
+
+# The key row: SHOW, COPY KEY and the masking on focus loss.
+SHOW_X=112 COPY_KEY_X=157  # on the key row, at AUTO_Y
+KEY_PATTERN='^[a-hjkmnp-zA-HJKMNP-Z2-9]{16}$'
+
+# The key box's pixels, to tell a masked key from a shown one.
+key_box_shot() {
+  import -window root -crop 540x14+50+226 "$1" 2>/dev/null
+}
+key_box_differs_from() {
+  key_box_shot "$WORK/key-now.png"
+  [ "$(compare -metric AE "$1" "$WORK/key-now.png" null: 2>&1 || true)" != 0 ]
+}
+clipboard_is() { [ "$(get_clipboard || true)" = "$1" ]; }
+clipboard_holds_a_key() { [[ "$(get_clipboard || true)" =~ $KEY_PATTERN ]]; }
+
+# Select all in the key box and copy, as a person would.
+copy_out_of_key_box() {
+  click_at $KEY_X $KEY_Y
+  xdotool key ctrl+a ctrl+c
+  sleep 0.3
+}
+
+key_box_is() { ! key_box_differs_from "$1"; }
+
+scenario_key_row() {
+  start_app
+  skip_splash
+  set_clipboard "before"
+  key_box_shot "$WORK/key-empty.png"
+  click_until $AUTO_X $AUTO_Y key_box_differs_from "$WORK/key-empty.png" || fail "AUTO made no key"
+  key_box_shot "$WORK/key-masked.png"
+  copy_out_of_key_box
+
+  # SHOW: the key box shows the text (once that is on screen, the copy
+  # above has been handled too), and it copies like any text.
+  click_until $SHOW_X $AUTO_Y key_box_differs_from "$WORK/key-masked.png" || fail "SHOW showed nothing"
+  clipboard_is "before" || fail "a masked key was copied: '$(get_clipboard)'"
+  if [ -n "${SHOTS:-}" ]; then import -window "$WIN" "$SHOTS/key-shown.png"; fi
+  for _ in 1 2 3; do
+    copy_out_of_key_box
+    clipboard_holds_a_key && break
+  done
+  clipboard_holds_a_key || fail "the shown key copied as '$(get_clipboard)'"
+  local key
+  key=$(get_clipboard)
+  note "the shown key is $key"
+
+  # HIDE, then COPY KEY: exactly the key, and the box stays masked.
+  click_until $SHOW_X $AUTO_Y key_box_is "$WORK/key-masked.png" || fail "HIDE did not mask the key"
+  set_clipboard "before"
+  click_until $COPY_KEY_X $AUTO_Y clipboard_is "$key" || fail "COPY KEY gave '$(get_clipboard)'"
+  key_box_is "$WORK/key-masked.png" || fail "COPY KEY changed the key box"
+
+  # Shown, then another window takes the focus: the key is masked again.
+  click_until $SHOW_X $AUTO_Y key_box_differs_from "$WORK/key-masked.png" || fail "SHOW showed nothing"
+  xmessage -geometry +700+600 "elsewhere" &
+  local other=$!
+  local other_win
+  other_win=$(timeout 10 xdotool search --sync --class Xmessage | head -n1) || fail "no other window"
+  xdotool windowfocus --sync "$other_win"
+  for _ in $(seq 20); do
+    key_box_is "$WORK/key-masked.png" && break
+    sleep 0.2
+  done
+  key_box_is "$WORK/key-masked.png" || fail "losing focus left the key shown"
+  kill $other
+}
+
+# Presses COPY until the clipboard holds $1 (the button sits below an output
+# box whose height follows the text).
+copy_output_until() {
+  for _ in 1 2 3; do
+    for y in $(seq 390 6 540); do
+      click_at 320 "$y"
+      clipboard_is "$1" && return 0
+    done
+  done
+  fail "COPY did not put '$1' on the clipboard"
+}
+
+# A decoded text copied leaves the clipboard after 45 seconds; an encoded
+# message copied stays. Waits the interval twice, for real.
+scenario_secret_clipboard() {
+  start_app
+  skip_splash
+  local text="the mill at seven"
+  paste_into_input "$text"
+  paste_into_key "lantern"
+  local armoured
+  armoured=$(run_and_copy $ENCODE_X ENCODE)
+  local copied_at=$SECONDS
+  note "message copied; waiting past the interval"
+  while [ $((SECONDS - copied_at)) -lt 47 ]; do
+    clipboard_is "$armoured" || fail "the message left the clipboard after $((SECONDS - copied_at)) s"
+    sleep 2
+  done
+
+  # The message is still on the clipboard: paste it back and decode.
+  click_at $INPUT_X $INPUT_Y
+  clear_and_paste
+  sleep 0.3
+  click_until $DECODE_X $ENCODE_Y run_visible || fail "DECODE started no run"
+  sleep 1.7
+  copy_output_until "$text"
+  copied_at=$SECONDS
+  note "decoded text copied; waiting for it to go"
+  while clipboard_is "$text"; do
+    [ $((SECONDS - copied_at)) -lt 60 ] || fail "the decoded text was still there after 60 s"
+    sleep 0.5
+  done
+  local gone_after=$((SECONDS - copied_at))
+  note "gone after $gone_after s"
+  [ "$gone_after" -ge 44 ] || fail "the decoded text went after $gone_after s, before the interval"
+  clipboard_is "" || fail "the clipboard holds '$(get_clipboard)' instead of nothing"
+  kill -0 "$APP_PID" || fail "the program died"
+}
