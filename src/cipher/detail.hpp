@@ -9,6 +9,7 @@
 
 #include "cipher.hpp"
 #include "sha256.hpp"
+#include "steps.hpp"
 
 namespace cipher::detail {
 
@@ -39,21 +40,11 @@ void pbkdf2_hmac_sha256(std::span<const std::uint8_t> password, std::span<const 
                         std::uint32_t iterations, std::span<std::uint8_t> out,
                         sha256::Impl impl = sha256::Impl::Auto);
 
-// One zstd frame at COMPRESSION_LEVEL, no declared size, no checksum.
-Result<std::vector<std::uint8_t>> compress(std::string_view text);
-
-// Every frame of `data` in turn; skippable frames add nothing. At most
-// MAX_DECODED_BYTES come out.
-Result<std::string> decompress(std::span<const std::uint8_t> data);
-
 // nonce ‖ AES-256-GCM(plaintext) ‖ tag. Fails only when OpenSSL refuses.
 std::optional<std::vector<std::uint8_t>> seal(std::span<const std::uint8_t> plaintext,
                                               const DerivedKey& key, const Nonce& nonce);
 
-// The checks before the key derivation: armour and length.
-Result<std::vector<std::uint8_t>> parse_frame(std::string_view armoured);
-
-// Everything after the key derivation: verify, decrypt, decompress, validate.
+// Everything after the key derivation: verify, decrypt, then plaintext_to_text.
 Result<std::string> open_frame(std::span<const std::uint8_t> frame, const DerivedKey& key);
 
 Result<std::string> encode_with_nonce(std::string_view text, std::string_view key,
