@@ -118,4 +118,8 @@ std::optional<std::vector<std::uint8_t>> unarmour(std::string_view text) {
   return decode_base85(undo_remap(text));
 }
 
+bool is_markdown_safe(std::string_view armoured) {
+  return !armoured.starts_with('[') && armoured.find("](") == std::string_view::npos;
+}
+
 }  // namespace cipher

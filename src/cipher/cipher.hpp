@@ -130,4 +130,8 @@ bool is_armour_char(char c);
 // it unarmours to at least MIN_FRAME_LEN bytes. Costs microseconds.
 bool is_well_formed(std::string_view text);
 
+// Whether no Markdown renderer can read `armoured` as a link: it holds no "]("
+// and does not start with "[".
+bool is_markdown_safe(std::string_view armoured);
+
 }  // namespace cipher
