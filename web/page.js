@@ -73,6 +73,7 @@
       textToFrame: (b) => step(x.bw_text_to_frame, b),
       plaintextToText: (b) => step(x.bw_plaintext_to_text, b),
       isMarkdownSafe: (b) => step(x.bw_is_markdown_safe, b).ok,
+      isWholeMessage: (b) => step(x.bw_is_whole_message, b).ok,
     };
   })();
 
@@ -143,11 +144,17 @@
 
   let run = 0;  // the newest request; an older one that finishes later is dropped
 
+  let loaded = null;  // the codec, once it is there
+  codec.then((c) => { loaded = c; applyLimit(); });
+
   function applyLimit() {
     const n = chars(ui.input.value);
     ui.counter.textContent = `${n} / 250`;
     ui.counter.classList.toggle('full', n >= 250);
-    if (n <= 250) return;
+    if (n <= 250 || !loaded) return;
+    // A pasted message may be longer than any text; like the desktop, spare
+    // what could be one, or its end would be lost.
+    if (loaded.isWholeMessage(utf8.encode(ui.input.value))) return;
     // Everything past the 250th character goes, as on the desktop: a
     // character typed into a full text pushes the last one out.
     const caret = ui.input.selectionEnd;
@@ -155,6 +162,12 @@
     const at = Math.min(caret, ui.input.value.length);
     ui.input.setSelectionRange(at, at);
     ui.counter.textContent = '250 / 250';
+  }
+
+  // The boxes grow with their text, as the desktop's do, so none scrolls.
+  function fitHeight(box) {
+    box.style.height = 'auto';
+    box.style.height = `${box.scrollHeight + box.offsetHeight - box.clientHeight}px`;
   }
 
   function showStatus(text) {
@@ -201,6 +214,7 @@
     }
     ui.output.value = r.text;
     ui.result.hidden = false;
+    fitHeight(ui.output);
     if (isDecode) {
       ui.announce.textContent = `Decoded text: ${r.text}`;
     } else {
@@ -243,7 +257,14 @@
     ui.copyHow.textContent = how;
   }
 
-  ui.input.addEventListener('input', (e) => { if (!e.isComposing) applyLimit(); });
+  ui.input.addEventListener('input', (e) => {
+    if (!e.isComposing) applyLimit();
+    fitHeight(ui.input);
+  });
+  window.addEventListener('resize', () => {
+    fitHeight(ui.input);
+    if (!ui.result.hidden) fitHeight(ui.output);
+  });
   ui.input.addEventListener('compositionend', applyLimit);
   ui.auto.addEventListener('click', autoKey);
   ui.encode.addEventListener('click', () => request(false));

@@ -97,6 +97,12 @@ int bw_plaintext_to_text(const std::uint8_t* plaintext, std::size_t n) {
   return status;
 }
 
+// -1 when the input box must spare `text` from the 250-character cut: the
+// desktop's rule for a pasted message, which may be longer than any text.
+int bw_is_whole_message(const std::uint8_t* text, std::size_t n) {
+  return n <= cipher::MAX_ARMOURED_CHARS && cipher::is_well_formed(text_at(text, n)) ? -1 : 0;
+}
+
 // 0 when a Markdown renderer could read the armoured text as a link.
 int bw_is_markdown_safe(const std::uint8_t* text, std::size_t n) {
   return cipher::is_markdown_safe(text_at(text, n)) ? -1 : 0;

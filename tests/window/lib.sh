@@ -30,9 +30,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts the program; waits for its window and sets WIN.
+# Starts the program; waits for its window and sets WIN. Its URL opener finds
+# a stand-in xdg-open first, so no click (the monkey's included) ever starts
+# the machine's browser (Chromium registers itself as x-www-browser); a
+# scenario that sets PATH in APP_ENV chooses its own.
 start_app() {
-  env ${APP_ENV:-} "$BRINDOVA" >"$WORK/stdout" 2>"$WORK/stderr" &
+  mkdir -p "$WORK/no-browser"
+  cat >"$WORK/no-browser/xdg-open" <<STUB
+#!/bin/sh
+printf '%s\n' "\$@" >>"$WORK/opened-elsewhere"
+STUB
+  chmod +x "$WORK/no-browser/xdg-open"
+  env PATH="$WORK/no-browser:$PATH" ${APP_ENV:-} "$BRINDOVA" >"$WORK/stdout" 2>"$WORK/stderr" &
   APP_PID=$!
   WIN=$(timeout 10 xdotool search --sync --name '^Brindova' | head -n1) || fail "no window appeared"
   # The window is mapped before its first frame is drawn (a sanitized build
