@@ -75,6 +75,23 @@ void BM_Encode250_NoKdf(benchmark::State& state) {
 }
 BENCHMARK(BM_Encode250_NoKdf)->Unit(benchmark::kMicrosecond);
 
+// The same through the writer that redraws unsafe nonces: the price of the
+// Markdown rule beside the single seal above.
+void BM_Encode250_NoKdf_Written(benchmark::State& state) {
+  const std::string text = text_250();
+  cipher::detail::DerivedKey key;
+  std::uint32_t counter = 0;
+  const cipher::detail::NonceSource draw = [&](cipher::detail::Nonce& n) {
+    for (int b = 0; b < 4; ++b) n[b] = static_cast<std::uint8_t>(++counter >> (8 * b));
+    return true;
+  };
+  for (auto _ : state) {
+    auto body = cipher::detail::compress(text);
+    benchmark::DoNotOptimize(cipher::detail::seal_armoured(body.value(), key, draw));
+  }
+}
+BENCHMARK(BM_Encode250_NoKdf_Written)->Unit(benchmark::kMicrosecond);
+
 void BM_Decode250_NoKdf(benchmark::State& state) {
   cipher::detail::DerivedKey key;
   cipher::detail::Nonce nonce{};

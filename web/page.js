@@ -7,7 +7,6 @@
   const KEY_ALPHABET = 'abcdefghjkmnpqrstuvwxyzABCDEFGHJKMNPQRSTUVWXYZ23456789';
   const KEY_LENGTH = 16;
   const WRONG_KEY = 4;  // ErrorKind::WrongKeyOrCorrupted
-  const MAX_NONCE_DRAWS = 64;  // the desktop's bound for a Markdown-safe text
   const ENCODING = 'compressing \u00b7 encrypting \u00b7 encoding   ';
   const DECODING = 'decoding \u00b7 decrypting \u00b7 decompressing   ';
 
@@ -67,7 +66,7 @@
     return {
       step, errorText, salt,
       iterations: x.bw_constant(1), nonceLength: x.bw_constant(2), tagLength: x.bw_constant(3),
-      maxChars: x.bw_constant(4),
+      maxChars: x.bw_constant(4), maxNonceDraws: x.bw_constant(5),
       prepareBody: (b) => step(x.bw_prepare_body, b),
       frameToText: (b) => step(x.bw_frame_to_text, b),
       textToFrame: (b) => step(x.bw_text_to_frame, b),
@@ -109,7 +108,7 @@
         frame.set(nonce);
         frame.set(sealed, nonce.length);
         const armoured = c.frameToText(frame).bytes;
-        if (draw >= MAX_NONCE_DRAWS || c.isMarkdownSafe(armoured))
+        if (draw >= c.maxNonceDraws || c.isMarkdownSafe(armoured))
           return {ok: true, text: fromUtf8.decode(armoured)};
       }
     } catch (e) {

@@ -115,7 +115,8 @@ void bw_error_text(int kind) {
 }
 
 // The constants the page's WebCrypto calls need: 0 salt, 1 iterations,
-// 2 nonce length, 3 tag length, 4 character limit. The salt goes to the result.
+// 2 nonce length, 3 tag length, 4 character limit, 5 most nonce draws for a
+// Markdown-safe text. The salt goes to the result.
 std::uint32_t bw_constant(int which) {
   switch (which) {
     case 0:
@@ -129,6 +130,8 @@ std::uint32_t bw_constant(int which) {
       return cipher::TAG_LEN;
     case 4:
       return cipher::MAX_INPUT_CHARS;
+    case 5:
+      return cipher::MAX_NONCE_DRAWS;
   }
   return 0;
 }

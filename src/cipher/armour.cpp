@@ -114,12 +114,12 @@ std::string armour(std::span<const std::uint8_t> frame) {
   return apply_remap(encode_base85(frame));
 }
 
-std::optional<std::vector<std::uint8_t>> unarmour(std::string_view text) {
-  return decode_base85(undo_remap(text));
-}
-
 bool is_markdown_safe(std::string_view armoured) {
   return !armoured.starts_with('[') && armoured.find("](") == std::string_view::npos;
+}
+
+std::optional<std::vector<std::uint8_t>> unarmour(std::string_view text) {
+  return decode_base85(undo_remap(text));
 }
 
 }  // namespace cipher

@@ -126,12 +126,21 @@ std::string undo_remap(std::string_view text);
 // True for the characters `unarmour` accepts: the alphabet and the targets.
 bool is_armour_char(char c);
 
+// Whether an armoured text reaches a Markdown reader unchanged: CommonMark
+// (and GitHub's dialect) would turn "[...](...)" into a link, swallowing the
+// brackets and the destination, and a leading "[" can start a link reference
+// definition. Nothing else in the alphabet or the remap targets forms markup
+// that hides characters in a text without spaces. Every writer of messages
+// keeps to this rule by drawing another nonce; readers need nothing.
+bool is_markdown_safe(std::string_view armoured);
+
+// Most nonces a writer draws to meet `is_markdown_safe`; past that it keeps the
+// last text. For the longest messages one draw in about twenty fails the rule,
+// so 64 draws in a row failing is never seen.
+inline constexpr int MAX_NONCE_DRAWS = 64;
+
 // Whether `text` passes the checks `decode` makes before the key derivation:
 // it unarmours to at least MIN_FRAME_LEN bytes. Costs microseconds.
 bool is_well_formed(std::string_view text);
-
-// Whether no Markdown renderer can read `armoured` as a link: it holds no "]("
-// and does not start with "[".
-bool is_markdown_safe(std::string_view armoured);
 
 }  // namespace cipher

@@ -6,6 +6,7 @@
 #include <openssl/crypto.h>
 
 #include <array>
+#include <functional>
 
 #include "cipher.hpp"
 #include "sha256.hpp"
@@ -47,7 +48,13 @@ std::optional<std::vector<std::uint8_t>> seal(std::span<const std::uint8_t> plai
 // Everything after the key derivation: verify, decrypt, then plaintext_to_text.
 Result<std::string> open_frame(std::span<const std::uint8_t> frame, const DerivedKey& key);
 
-Result<std::string> encode_with_nonce(std::string_view text, std::string_view key,
-                                      const Nonce& nonce);
+// Fills a nonce, or reports that the random source failed.
+using NonceSource = std::function<bool(Nonce&)>;
+
+// Everything of `encode` after the key derivation: seals `body` under nonces
+// from `draw` until the armoured text is Markdown-safe, at most
+// MAX_NONCE_DRAWS times, all under the one derived key.
+Result<std::string> seal_armoured(std::span<const std::uint8_t> body, const DerivedKey& key,
+                                  const NonceSource& draw);
 
 }  // namespace cipher::detail
