@@ -7,6 +7,8 @@
 //   codec_tool decode KEY   < armoured   > text
 //   codec_tool seal KEY     < plaintext  > armoured text (fresh random nonce)
 //   codec_tool pack KEY     < bytes      > the same, of the bytes as one zstd frame
+//   codec_tool unsafe-nonce KEY < text   > hex of a nonce whose message is not
+//                                          Markdown-safe (for the redraw tests)
 //   codec_tool time N TEXT KEY           > median encode and decode, in ms
 //
 // A codec error prints its display text and exits with status 2.
@@ -50,6 +52,26 @@ cipher::Result<std::string> seal_plaintext(std::span<const std::uint8_t> plainte
   return cipher::frame_to_text(*frame);
 }
 
+// Counts nonces up from zero until one gives a text that fails the rule;
+// about one in twenty-five does.
+int unsafe_nonce(std::string_view text, std::string_view key) {
+  auto body = cipher::prepare_body(text);
+  if (!body) return print(body.error());
+  cipher::detail::DerivedKey derived;
+  cipher::detail::derive_key(key, derived);
+  cipher::detail::Nonce nonce{};
+  for (std::uint32_t n = 0; n < 100000; ++n) {
+    for (int i = 0; i < 4; ++i)
+      nonce[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(n >> (8 * i));
+    auto frame = cipher::detail::seal(body.value(), derived, nonce);
+    if (frame && !cipher::is_markdown_safe(cipher::frame_to_text(*frame))) {
+      for (auto b : nonce) std::printf("%02x", b);
+      return 0;
+    }
+  }
+  return 1;
+}
+
 double median_ms(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -80,16 +102,17 @@ int main(int argc, char** argv) {
   if (args.size() == 2 && args[0] == "decode") return print(cipher::decode(read_stdin(), args[1]));
   if (args.size() == 2 && args[0] == "seal") {
     const std::string plain = read_stdin();
-    return print(seal_plaintext(
-        {reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()}, args[1]));
+    return print(seal_plaintext({reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()},
+                                args[1]));
   }
   if (args.size() == 2 && args[0] == "pack") {
     auto body = cipher::detail::compress(read_stdin());
     if (!body) return print(body.error());
     return print(seal_plaintext(body.value(), args[1]));
   }
+  if (args.size() == 2 && args[0] == "unsafe-nonce") return unsafe_nonce(read_stdin(), args[1]);
   if (args.size() == 4 && args[0] == "time")
     return time_codec(std::stoi(std::string(args[1])), args[2], args[3]);
-  std::cerr << "usage: codec_tool encode|decode|seal|pack KEY, time N TEXT KEY\n";
+  std::cerr << "usage: codec_tool encode|decode|seal|pack|unsafe-nonce KEY, time N TEXT KEY\n";
   return 64;
 }

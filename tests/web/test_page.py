@@ -69,11 +69,35 @@ class Interop(PageTest):
                 self.assertEqual((output, error), (text, ""))
                 self.assertEqual(self.b.text("stat"), "")  # a decode shows no statistic
 
-    def test_markdown_link_never_written(self):
-        # Every text the page writes passes the desktop's Markdown rule.
-        for _ in range(12):
-            armoured, _ = self.b.encode("x", "k")
-            self.assertFalse(armoured.startswith("[") or "](" in armoured, armoured)
+    def test_nonce_redrawn_until_markdown_safe(self):
+        # The random source is made to offer a nonce whose message Markdown
+        # would read as a link, `times` times, then the zero nonce, whose
+        # message is safe (the search counts up from it).
+        text, key = "redraw me", "k"
+        ok, hex_nonce = codec("unsafe-nonce", key, text.encode())
+        self.assertTrue(ok)
+        for times, draws in ((1, 2), (3, 4), (64, 64)):
+            with self.subTest(times=times):
+                self.b.open()
+                self.b.js("""
+                  const [nonce, times] = arguments;
+                  let offered = 0;
+                  const real = crypto.getRandomValues.bind(crypto);
+                  crypto.getRandomValues = (a) => {
+                    if (a.length !== nonce.length) return real(a);
+                    a.set(offered++ < times ? nonce : new Uint8Array(nonce.length));
+                    return a;
+                  };
+                  window.seals = 0;
+                  const encrypt = crypto.subtle.encrypt.bind(crypto.subtle);
+                  crypto.subtle.encrypt = (...args) => { window.seals++; return encrypt(...args); };
+                """, list(bytes.fromhex(hex_nonce.decode())), times)
+                armoured, error = self.b.encode(text, key)
+                self.assertEqual(error, "")
+                self.assertEqual(self.b.js("return window.seals"), draws)
+                safe = not (armoured.startswith("[") or "](" in armoured)
+                self.assertEqual(safe, times < 64)  # after 64 draws the last one is kept
+                self.assertEqual(codec("decode", key, armoured.encode()), (True, text.encode()))
 
 
 def changed_char(armoured, at):
