@@ -1,7 +1,7 @@
 # The browser page: the codec's cryptography-free steps and Debian's zstd
 # source compiled to WebAssembly with Debian's emscripten (a build of its own,
 # web/CMakeLists.txt), then one HTML file with everything inlined.
-find_program(EMCMAKE_EMCC emcc REQUIRED)
+find_program(EMCC emcc REQUIRED)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 include(ExternalProject)
 
@@ -20,18 +20,19 @@ set(EM_ENV ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 set(WEB_DIR "${CMAKE_BINARY_DIR}/web")
 set(CODEC_WASM "${WEB_DIR}/wasm/codec.wasm")
 # -Oz with link-time optimisation: the module is most of the page's weight.
-set(EM_SIZE_FLAGS "-Oz -flto")
-list(JOIN BRINDOVA_WARNINGS "\\;" em_warnings)
+set(EM_SIZE_FLAGS "-Oz -flto -DNDEBUG")
+list(JOIN BRINDOVA_WARNINGS "|" em_warnings)
 ExternalProject_Add(codec_wasm
   SOURCE_DIR "${PROJECT_SOURCE_DIR}/web"
   BINARY_DIR "${WEB_DIR}/wasm"
   CMAKE_COMMAND ${EM_ENV} ${CMAKE_COMMAND}
   CMAKE_GENERATOR Ninja
+  LIST_SEPARATOR |
   CMAKE_ARGS
     -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
     -DCMAKE_BUILD_TYPE=MinSizeRel
-    -DCMAKE_C_FLAGS=${EM_SIZE_FLAGS} -DCMAKE_CXX_FLAGS=${EM_SIZE_FLAGS}
-    -DCMAKE_EXE_LINKER_FLAGS=${EM_SIZE_FLAGS}
+    -DCMAKE_C_FLAGS_MINSIZEREL=${EM_SIZE_FLAGS} -DCMAKE_CXX_FLAGS_MINSIZEREL=${EM_SIZE_FLAGS}
+    -DCMAKE_EXE_LINKER_FLAGS_MINSIZEREL=${EM_SIZE_FLAGS}
     -DZSTD_DIR=${ZSTD_SRC_DIR}
     -DCIPHER_DIR=${PROJECT_SOURCE_DIR}/src/cipher
     -DWARNINGS=${em_warnings}
