@@ -196,8 +196,7 @@
     clearResult();
     const keyText = ui.key.value;
     if (keyText.length === 0) {
-      showStatus('');
-      ui.error.textContent = `! ${KEY_EMPTY}`;
+      ui.error.textContent = `! ${KEY_EMPTY}`;  // a request under way goes on
       return;
     }
     const mine = ++run;
