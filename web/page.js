@@ -206,6 +206,7 @@
     const r = isDecode ? await decodeText(c, input, keyText) : await encodeText(c, input, keyText);
     if (mine !== run) return;
     showStatus('');
+    ui.error.textContent = '';  // completion replaces whatever the line held
     if (!r.ok) {
       ui.error.textContent = `! ${r.text}`;
       return;
