@@ -84,3 +84,8 @@ memcheck: build
 	  valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect \
 	    --quiet $(BUILD)/tests/$$t --gtest_brief=1 $(MEMCHECK_FILTER) || exit 1; \
 	done
+
+# The browser page: build/web/brindova.html, one file that works offline.
+.PHONY: web
+web: configure
+	@cmake --build $(BUILD) --target web

@@ -36,6 +36,11 @@ set(doc "${CMAKE_INSTALL_DATADIR}/doc/brindova")
 install(FILES "${PKG_DIR}/copyright" "${changelog_gz}" DESTINATION "${doc}")
 install(FILES "${IMGUI_DIR}/LICENSE.txt" DESTINATION "${doc}" RENAME LICENSE.imgui)
 install(FILES /usr/share/doc/fonts-hack/copyright DESTINATION "${doc}" RENAME LICENSE.Hack)
+# The browser page, to open from disk or pass on; zstd is compiled into it.
+if(DEFINED BRINDOVA_PAGE)
+  install(FILES "${BRINDOVA_PAGE}" DESTINATION "${CMAKE_INSTALL_DATADIR}/brindova")
+  install(FILES "${ZSTD_SRC_DIR}/LICENSE" DESTINATION "${doc}" RENAME LICENSE.zstd)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brindova)

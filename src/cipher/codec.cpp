@@ -1,54 +1,21 @@
-// The codec pipeline: zstd, PBKDF2-HMAC-SHA256, AES-256-GCM, armour.
+// The codec pipeline: the cryptography-free steps around PBKDF2-HMAC-SHA256
+// and AES-256-GCM from OpenSSL.
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-#include <zstd.h>
 
 #include <memory>
 
 #include "detail.hpp"
-#include "utf8.hpp"
 
 namespace cipher {
-
-std::string CipherError::display() const {
-  switch (kind_) {
-    case ErrorKind::InputTooLong:
-      return "Input exceeds 250 characters.";
-    case ErrorKind::Compression:
-      return "Compression error: " + detail_;
-    case ErrorKind::Decompression:
-      return "Decompression error: " + detail_;
-    case ErrorKind::NotValidOutput:
-      return "Not valid Brindova output.";
-    case ErrorKind::WrongKeyOrCorrupted:
-      return "Wrong key or corrupted data.";
-    case ErrorKind::NotValidText:
-      return "Decrypted data is not valid text.";
-  }
-  return {};
-}
 
 namespace detail {
 namespace {
 
-struct CCtxFree {
-  void operator()(ZSTD_CCtx* c) const { ZSTD_freeCCtx(c); }
-};
-struct DCtxFree {
-  void operator()(ZSTD_DCtx* d) const { ZSTD_freeDCtx(d); }
-};
 struct CipherCtxFree {
   void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }  // wipes the key schedule
 };
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
-
-// Our own frames declare a 2 MiB window; 8 MiB leaves room for other encoders
-// and stops a 9-byte frame from making the decoder reserve gigabytes.
-constexpr int WINDOW_LOG_MAX = 23;
-
-CipherError zstd_error(ErrorKind kind, std::size_t code) {
-  return CipherError(kind, ZSTD_getErrorName(code));
-}
 
 // Plaintext that must not outlive its use.
 struct WipedBytes {
@@ -57,77 +24,6 @@ struct WipedBytes {
 };
 
 }  // namespace
-
-Result<std::vector<std::uint8_t>> compress(std::string_view text) {
-  std::unique_ptr<ZSTD_CCtx, CCtxFree> cctx(ZSTD_createCCtx());
-  if (!cctx) return CipherError(ErrorKind::Compression, "out of memory");
-  if (std::size_t rc =
-          ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_compressionLevel, COMPRESSION_LEVEL);
-      ZSTD_isError(rc))
-    return zstd_error(ErrorKind::Compression, rc);
-  if (std::size_t rc = ZSTD_CCtx_loadDictionary(cctx.get(), nullptr, 0); ZSTD_isError(rc))
-    return zstd_error(ErrorKind::Compression, rc);
-
-  std::vector<std::uint8_t> out(ZSTD_compressBound(text.size()));
-  ZSTD_outBuffer ob{out.data(), out.size(), 0};
-  ZSTD_inBuffer ib{text.data(), text.size(), 0};
-  while (ib.pos < ib.size) {
-    std::size_t rc = ZSTD_compressStream(cctx.get(), &ob, &ib);
-    if (ZSTD_isError(rc)) return zstd_error(ErrorKind::Compression, rc);
-  }
-  for (;;) {
-    std::size_t left = ZSTD_endStream(cctx.get(), &ob);
-    if (ZSTD_isError(left)) return zstd_error(ErrorKind::Compression, left);
-    if (left == 0) break;
-    if (ob.pos == ob.size) out.resize(out.size() + left), ob = {out.data(), out.size(), ob.pos};
-  }
-  out.resize(ob.pos);
-  return out;
-}
-
-Result<std::string> decompress(std::span<const std::uint8_t> data) {
-  const CipherError incomplete(ErrorKind::Decompression, "incomplete frame");
-  if (data.empty()) return incomplete;
-
-  std::unique_ptr<ZSTD_DCtx, DCtxFree> dctx(ZSTD_createDCtx());
-  if (!dctx) return CipherError(ErrorKind::Decompression, "out of memory");
-  if (std::size_t rc = ZSTD_initDStream(dctx.get()); ZSTD_isError(rc))
-    return zstd_error(ErrorKind::Decompression, rc);
-  if (std::size_t rc = ZSTD_DCtx_loadDictionary(dctx.get(), nullptr, 0); ZSTD_isError(rc))
-    return zstd_error(ErrorKind::Decompression, rc);
-  if (std::size_t rc = ZSTD_DCtx_setParameter(dctx.get(), ZSTD_d_windowLogMax, WINDOW_LOG_MAX);
-      ZSTD_isError(rc))
-    return zstd_error(ErrorKind::Decompression, rc);
-
-  // Output grows from a fixed-size chunk with a running total, never from a
-  // size the frame declares.
-  std::vector<std::uint8_t> chunk(ZSTD_DStreamOutSize());
-  WipedBytes text;
-  ZSTD_inBuffer ib{data.data(), data.size(), 0};
-  std::size_t hint;  // 0 once the current frame is complete
-  for (;;) {
-    ZSTD_outBuffer ob{chunk.data(), chunk.size(), 0};
-    const std::size_t consumed = ib.pos;
-    hint = ZSTD_decompressStream(dctx.get(), &ob, &ib);
-    if (ZSTD_isError(hint)) return zstd_error(ErrorKind::Decompression, hint);
-    if (text.bytes.size() + ob.pos > MAX_DECODED_BYTES)
-      return CipherError(ErrorKind::Decompression, "text too large (over 1 MiB)");
-    text.bytes.insert(text.bytes.end(), chunk.data(), chunk.data() + ob.pos);
-    if (hint == 0) {
-      if (ib.pos == ib.size) break;
-      ZSTD_DCtx_reset(dctx.get(), ZSTD_reset_session_only);
-      continue;
-    }
-    // A full chunk may hold back more output; otherwise the decoder wants
-    // input that is not there.
-    const bool stalled = ob.pos == 0 && ib.pos == consumed;
-    if ((ib.pos == ib.size && ob.pos < ob.size) || stalled) break;
-  }
-  if (hint != 0) return incomplete;
-  std::string_view view(reinterpret_cast<const char*>(text.bytes.data()), text.bytes.size());
-  if (!utf8::is_valid(view)) return CipherError(ErrorKind::NotValidText);
-  return std::string(view);
-}
 
 std::optional<std::vector<std::uint8_t>> seal(std::span<const std::uint8_t> plaintext,
                                               const DerivedKey& key, const Nonce& nonce) {
@@ -150,12 +46,6 @@ std::optional<std::vector<std::uint8_t>> seal(std::span<const std::uint8_t> plai
                           frame.data() + NONCE_LEN + plaintext.size()) != 1)
     return std::nullopt;
   return frame;
-}
-
-Result<std::vector<std::uint8_t>> parse_frame(std::string_view armoured) {
-  auto frame = unarmour(armoured);
-  if (!frame || frame->size() < MIN_FRAME_LEN) return CipherError(ErrorKind::NotValidOutput);
-  return std::move(*frame);
 }
 
 Result<std::string> open_frame(std::span<const std::uint8_t> frame, const DerivedKey& key) {
@@ -181,7 +71,7 @@ Result<std::string> open_frame(std::span<const std::uint8_t> frame, const Derive
   int tail = 0;
   // Until the tag verifies, nothing of the decrypted bytes is used.
   if (EVP_DecryptFinal_ex(ctx.get(), plain.bytes.data() + len, &tail) != 1) return wrong;
-  return decompress(plain.bytes);
+  return plaintext_to_text(plain.bytes);
 }
 
 // Redrawing costs no security. Each draw is a fresh uniform nonce, so the
@@ -198,7 +88,7 @@ Result<std::string> seal_armoured(std::span<const std::uint8_t> body, const Deri
     if (!draw(nonce)) return CipherError(ErrorKind::WrongKeyOrCorrupted);
     auto frame = seal(body, key, nonce);
     if (!frame) return CipherError(ErrorKind::WrongKeyOrCorrupted);
-    text = armour(*frame);
+    text = frame_to_text(*frame);
     if (is_markdown_safe(text)) break;
   }
   return text;
@@ -207,8 +97,7 @@ Result<std::string> seal_armoured(std::span<const std::uint8_t> body, const Deri
 }  // namespace detail
 
 Result<std::string> encode(std::string_view text, std::string_view key) {
-  if (utf8::count_chars(text) > MAX_INPUT_CHARS) return CipherError(ErrorKind::InputTooLong);
-  auto body = detail::compress(text);
+  auto body = prepare_body(text);
   if (!body) return body.error();
   detail::DerivedKey derived;
   detail::derive_key(key, derived);
@@ -229,12 +118,8 @@ void warm_up() {
   if (auto frame = detail::seal(body.value(), key, nonce)) (void)detail::open_frame(*frame, key);
 }
 
-bool is_well_formed(std::string_view text) {
-  return detail::parse_frame(text).has_value();
-}
-
 Result<std::string> decode(std::string_view armoured, std::string_view key) {
-  auto frame = detail::parse_frame(armoured);
+  auto frame = text_to_frame(armoured);
   if (!frame) return frame.error();
   detail::DerivedKey derived;
   detail::derive_key(key, derived);

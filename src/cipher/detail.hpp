@@ -10,6 +10,7 @@
 
 #include "cipher.hpp"
 #include "sha256.hpp"
+#include "steps.hpp"
 
 namespace cipher::detail {
 
@@ -48,21 +49,11 @@ sha256::Impl resolve(sha256::Impl impl);
 // Whether full derivations on `impl`, unresolved, give published results.
 bool passes_known_answers(sha256::Impl impl);
 
-// One zstd frame at COMPRESSION_LEVEL, no declared size, no checksum.
-Result<std::vector<std::uint8_t>> compress(std::string_view text);
-
-// Every frame of `data` in turn; skippable frames add nothing. At most
-// MAX_DECODED_BYTES come out.
-Result<std::string> decompress(std::span<const std::uint8_t> data);
-
 // nonce ‖ AES-256-GCM(plaintext) ‖ tag. Fails only when OpenSSL refuses.
 std::optional<std::vector<std::uint8_t>> seal(std::span<const std::uint8_t> plaintext,
                                               const DerivedKey& key, const Nonce& nonce);
 
-// The checks before the key derivation: armour and length.
-Result<std::vector<std::uint8_t>> parse_frame(std::string_view armoured);
-
-// Everything after the key derivation: verify, decrypt, decompress, validate.
+// Everything after the key derivation: verify, decrypt, then plaintext_to_text.
 Result<std::string> open_frame(std::span<const std::uint8_t> frame, const DerivedKey& key);
 
 // Fills a nonce, or reports that the random source failed.

@@ -43,8 +43,17 @@ wait_until() {
 # Starts the program; waits for its window and its first drawn frame, and
 # sets WIN. The limits are wide: they only bound a hang, and a loaded machine
 # (or a sanitized build building its fonts and shaders) is slow to get there.
+# Its URL opener finds a stand-in xdg-open first, so no click (the monkey's
+# included) ever starts the machine's browser (Chromium registers itself as
+# x-www-browser); a scenario that sets PATH in APP_ENV chooses its own.
 start_app() {
-  env ${APP_ENV:-} "$BRINDOVA" >"$WORK/stdout" 2>"$WORK/stderr" &
+  mkdir -p "$WORK/no-browser"
+  cat >"$WORK/no-browser/xdg-open" <<STUB
+#!/bin/sh
+printf '%s\n' "\$@" >>"$WORK/opened-elsewhere"
+STUB
+  chmod +x "$WORK/no-browser/xdg-open"
+  env PATH="$WORK/no-browser:$PATH" ${APP_ENV:-} "$BRINDOVA" >"$WORK/stdout" 2>"$WORK/stderr" &
   APP_PID=$!
   WIN=$(timeout 60 xdotool search --sync --name '^Brindova' | head -n1) || fail "no window appeared"
   first_frame() { [ "$(pixel 5 5)" = "10,10,10" ]; }

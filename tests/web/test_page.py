@@ -1,0 +1,431 @@
+#!/usr/bin/env python3
+"""The browser page used as a person would, beside the desktop codec: the same
+messages both ways, the same errors, the same limits; a policy that lets
+nothing out; accessible and usable from a phone to a desktop.
+
+Usage: test_page.py [TestClass ...]  (environment: see page.py)
+"""
+import http.server
+import os
+import random
+import sys
+import threading
+import time
+import unittest
+from pathlib import Path
+
+from selenium.webdriver.common.keys import Keys
+
+from page import REMAP, Browser, PageTest, chars, codec
+
+SEED = int(os.environ.get("WEB_SEED", random.randrange(1 << 32)))
+print(f"seed {SEED} (set WEB_SEED to replay)", file=sys.stderr)
+rng = random.Random(SEED)
+
+PRINTABLE = "".join(chr(c) for c in range(0x20, 0x7F))
+CYRILLIC_EMOJI = [chr(c) for c in range(0x0410, 0x0450)] + ["🙂", "🌍", "👋", "🔥", "🧪", "📦"]
+
+INTEROP_TEXTS = [
+    ("ascii", "Meet me at the old mill at 10:30, bring the map."),
+    ("accented latin", "Crème brûlée, façade, naïve, smørrebrød, Ångström, Łódź"),
+    ("cyrillic and emoji", "Привет, мир! 👋🌍 Встреча в 10:30 🙂"),
+    ("exactly 250 characters", ("ünïcödé tëxt " * 20)[:250]),
+    ("250 random printable", "".join(rng.choice(PRINTABLE) for _ in range(250))),
+    ("long message", "".join(rng.choice(CYRILLIC_EMOJI) for _ in range(250))),
+    ("spaces and lines", "  two\nlines  "),
+    ("empty", ""),
+]
+
+
+def stat_text(d):
+    if d > 0:
+        return f"{d} characters saved"
+    if d == 0:
+        return "no characters saved"
+    return f"{-d} characters added (short input compresses less)"
+
+
+class Interop(PageTest):
+    """Texts written by the page read back byte for byte in the desktop codec,
+    and the other way round."""
+
+    def test_page_writes_desktop_reads(self):
+        for name, text in INTEROP_TEXTS:
+            with self.subTest(name):
+                armoured, error = self.b.encode(text, "shared key ✓")
+                self.assertEqual(error, "")
+                self.assertEqual(codec("decode", "shared key ✓", armoured.encode()),
+                                 (True, text.encode()))
+                self.assertEqual(self.b.text("stat"), stat_text(chars(text) - chars(armoured)))
+                if name == "long message":
+                    self.assertGreater(len(armoured), 400)
+
+    def test_desktop_writes_page_reads(self):
+        for name, text in INTEROP_TEXTS:
+            with self.subTest(name):
+                ok, armoured = codec("encode", "другой ключ", text.encode())
+                self.assertTrue(ok)
+                output, error = self.b.decode(armoured.decode(), "другой ключ")
+                self.assertEqual((output, error), (text, ""))
+                self.assertEqual(self.b.text("stat"), "")  # a decode shows no statistic
+
+    def test_nonce_redrawn_until_markdown_safe(self):
+        # The random source is made to offer a nonce whose message Markdown
+        # would read as a link, `times` times, then the zero nonce, whose
+        # message is safe (the search counts up from it).
+        text, key = "redraw me", "k"
+        ok, hex_nonce = codec("unsafe-nonce", key, text.encode())
+        self.assertTrue(ok)
+        for times, draws in ((1, 2), (3, 4), (64, 64)):
+            with self.subTest(times=times):
+                self.b.open()
+                self.b.js("""
+                  const [nonce, times] = arguments;
+                  let offered = 0;
+                  const real = crypto.getRandomValues.bind(crypto);
+                  crypto.getRandomValues = (a) => {
+                    if (a.length !== nonce.length) return real(a);
+                    a.set(offered++ < times ? nonce : new Uint8Array(nonce.length));
+                    return a;
+                  };
+                  window.seals = 0;
+                  const encrypt = crypto.subtle.encrypt.bind(crypto.subtle);
+                  crypto.subtle.encrypt = (...args) => { window.seals++; return encrypt(...args); };
+                """, list(bytes.fromhex(hex_nonce.decode())), times)
+                armoured, error = self.b.encode(text, key)
+                self.assertEqual(error, "")
+                self.assertEqual(self.b.js("return window.seals"), draws)
+                safe = not (armoured.startswith("[") or "](" in armoured)
+                self.assertEqual(safe, times < 64)  # after 64 draws the last one is kept
+                self.assertEqual(codec("decode", key, armoured.encode()), (True, text.encode()))
+
+
+def changed_char(armoured, at):
+    c = armoured[at]
+    return armoured[:at] + ("1" if c == "0" else "0") + armoured[at + 1:]
+
+
+def plain_form(armoured, every=1):
+    """The text with the remap undone at every `every`-th remapped character."""
+    out, seen = [], 0
+    for c in armoured:
+        if c in REMAP:
+            seen += 1
+            out.append(REMAP[c] if seen % every == 0 else c)
+        else:
+            out.append(c)
+    return "".join(out)
+
+
+class Errors(PageTest):
+    """Every refusal reads exactly as on the desktop."""
+
+    def test_decode_outcomes_match_the_desktop(self):
+        text = "the eagle lands at dawn; bring *two* maps & a <lamp>"
+        ok, a = codec("encode", "k1", text.encode())
+        a = a.decode()
+        self.assertTrue(any(c in REMAP for c in a), "pick a text whose message is remapped")
+        wrong = "Wrong key or corrupted data."
+        invalid = "Not valid Brindova output."
+        cases = [
+            # (what, armoured text, key, expected outcome: the text or "! " + error)
+            ("right key", a, "k1", text),
+            ("wrong key", a, "k2", "! " + wrong),
+            ("key with a trailing space", a, "k1 ", "! " + wrong),
+            ("one character changed", changed_char(a, 7), "k1", "! " + wrong),
+            ("last group cut off", a[:-5], "k1", "! " + wrong),
+            ("cut to 20 characters", a[:20], "k1", "! " + invalid),
+            ("a space appended", a + " ", "k1", "! " + invalid),
+            ("not a message", "hello there, how are you?", "k1", "! " + invalid),
+            ("plain characters", plain_form(a), "k1", text),
+            ("every other one plain", plain_form(a, 2), "k1", text),
+        ]
+        for what, armoured, key, expected in cases:
+            with self.subTest(what):
+                output, error = self.b.decode(armoured, key)
+                self.assertEqual(output or error, expected)
+                ok, desktop = codec("decode", key, armoured.encode())
+                self.assertEqual(desktop.decode() if ok else "! " + desktop.decode(), expected)
+
+    def test_sealed_plaintexts_match_the_desktop(self):
+        cases = [
+            # (what, mode, plaintext, expected error)
+            ("nothing sealed", "seal", b"", "Decompression error: incomplete frame"),
+            ("not zstd", "seal", b"plain words, not a zstd frame",
+             "Decompression error: Unknown frame descriptor"),
+            ("not UTF-8", "pack", b"caf\xe9 \xff\xfe", "Decrypted data is not valid text."),
+            ("a window of 1 GiB", "seal", bytes.fromhex("28b52ffd00a0010000"),
+             "Decompression error: Frame requires too much memory for decoding"),
+        ]
+        for what, mode, plaintext, expected in cases:
+            with self.subTest(what):
+                ok, armoured = codec(mode, "k", plaintext)
+                self.assertEqual(codec("decode", "k", armoured), (False, expected.encode()))
+                output, error = self.b.decode(armoured.decode(), "k")
+                self.assertEqual((output, error), ("", "! " + expected))
+
+    def test_empty_key_refused(self):
+        for button in ("encode", "decode"):
+            with self.subTest(button):
+                self.b.type_into("input", "some text")
+                self.b.clear("key")
+                self.b.press(button)
+                self.assertEqual(self.b.text("error"), "! Key cannot be empty.")
+                self.assertTrue(self.b.el("result").get_attribute("hidden"))
+
+    def test_input_limit(self):
+        b = self.b
+        b.type_into("input", "é" * 249)
+        self.assertEqual((b.text("counter"), self.counter_full()), ("249 / 250", False))
+        b.el("input").send_keys("x")
+        self.assertEqual((b.text("counter"), self.counter_full()), ("250 / 250", True))
+        b.el("input").send_keys("y")  # typed into a full text: cut away at once
+        self.assertEqual(b.value("input"), "é" * 249 + "x")
+        b.el("input").send_keys(Keys.CONTROL, Keys.HOME)
+        b.el("input").send_keys("z")  # in the middle: the last one goes
+        self.assertEqual(b.value("input"), "z" + "é" * 249)
+        b.clear("input")
+        b.paste_into("input", "ab " * 100)
+        self.assertEqual((b.value("input"), b.text("counter")),
+                         (("ab " * 100)[:250], "250 / 250"))
+        # What could be a message is spared, as on the desktop: messages of
+        # texts that barely compress are longer than any text.
+        text = "".join(rng.choice(PRINTABLE) for _ in range(250))
+        ok, armoured = codec("encode", "k", text.encode())
+        self.assertGreater(len(armoured), 250)
+        b.clear("input")
+        b.paste_into("input", armoured.decode())
+        self.assertEqual(b.value("input"), armoured.decode())
+        self.assertEqual(b.text("counter"), f"{len(armoured)} / 250")
+
+    def test_over_long_text_refused_by_the_codec(self):
+        # A text that reaches the box without an edit event (a script, an
+        # extension) still meets the codec's own limit.
+        b = self.b
+        b.type_into("key", "k")
+        b.js("document.getElementById('input').value = arguments[0]", "ы" * 251)
+        b.press("encode")
+        self.assertEqual(b.text("error"), "! Input exceeds 250 characters.")
+        self.assertEqual(codec("encode", "k", ("ы" * 251).encode()),
+                         (False, b"Input exceeds 250 characters."))
+
+    def counter_full(self):
+        return "full" in self.b.el("counter").get_attribute("class")
+
+
+class Bomb(PageTest):
+    """A zstd bomb in a correctly sealed message is refused at 1 MiB."""
+
+    def test_bomb_refused_without_hanging(self):
+        expected = "Decompression error: text too large (over 1 MiB)"
+        # 16 MiB from a message short enough to paste whole: zstd needs a few
+        # bytes per 128 KiB block, and the input box spares at most a
+        # message's worth of characters.
+        ok, armoured = codec("pack", "k", b"a" * (16 << 20))
+        self.assertLess(len(armoured), 1000)
+        self.assertEqual(codec("decode", "k", armoured), (False, expected.encode()))
+        b = self.b
+        b.paste_into("input", armoured.decode())
+        b.type_into("key", "k")
+        b.el("decode").click()
+        seconds = b.wait_done(timeout=20)
+        self.assertEqual(b.text("error"), "! " + expected)
+        self.assertLess(seconds, 20)
+        # The tab still answers.
+        self.assertEqual(b.js("return 6 * 7"), 42)
+
+
+class Keyboard(PageTest):
+    """Tab through the boxes and buttons in the desktop's order; Enter and
+    Space press; COPY says how it copied."""
+
+    def test_keyboard_only_round_trip(self):
+        b = self.b
+        b.js("document.activeElement.blur()")
+        order = [b.tab() for _ in range(5)]
+        self.assertEqual(order, ["input", "auto", "key", "encode", "decode"])
+        self.assertEqual(b.tab(shift=True), "encode")
+        b.el("input").click()
+        b.keys("keyboard only")
+        self.assertEqual(b.tab(), "auto")
+        b.keys(Keys.SPACE)
+        key = b.value("key")
+        self.assertRegex(key, r"^[a-hjkmnp-zA-HJKMNP-Z2-9]{16}$")
+        self.assertEqual([b.tab(), b.tab()], ["key", "encode"])
+        b.keys(Keys.ENTER)
+        b.wait_done()
+        armoured = b.value("output")
+        self.assertEqual(codec("decode", key, armoured.encode()), (True, b"keyboard only"))
+        self.assertEqual([b.tab(), b.tab(), b.tab()], ["decode", "output", "copy"])
+        b.keys(Keys.ENTER)
+        wait_for_text(b, "copy-how")
+        self.assertEqual(b.text("copy"), "COPIED")
+        self.assertIn(b.text("copy-how"), ["copied with the asynchronous clipboard.",
+                                           "copied with the legacy copy command."])
+        # What was copied is the output: paste it back into the input.
+        b.clear("input")
+        b.el("input").send_keys(Keys.CONTROL, "v")
+        self.assertEqual(b.value("input"), armoured)
+
+    def test_legacy_copy_when_the_clipboard_api_fails(self):
+        b = self.b
+        armoured, _ = b.encode("fallback", "k")
+        b.js("Object.defineProperty(navigator, 'clipboard', {value: {writeText: () =>"
+             " Promise.reject(new Error('denied'))}})")
+        b.el("copy").click()
+        wait_for_text(b, "copy-how")
+        self.assertEqual(b.text("copy-how"), "copied with the legacy copy command.")
+        self.assertEqual(b.text("copy"), "COPIED")
+        b.clear("input")
+        b.el("input").send_keys(Keys.CONTROL, "v")
+        self.assertEqual(b.value("input"), armoured)
+
+    def test_auto_clears_the_statistic_only(self):
+        b = self.b
+        armoured, _ = b.encode("a text long enough to be worth compressing " * 3, "k")
+        self.assertNotEqual(b.text("stat"), "")
+        b.el("auto").click()
+        self.assertEqual((b.text("stat"), b.value("output")), ("", armoured))
+
+
+def wait_for_text(b, id_, timeout=10):
+    end = time.monotonic() + timeout
+    while b.text(id_) == "" and time.monotonic() < end:
+        time.sleep(0.02)
+
+
+class Policy(PageTest):
+    """The page's policy lets nothing out, and the page keeps nothing."""
+
+    def test_fetch_and_image_blocked(self):
+        hits = []
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                hits.append(self.path)
+                self.send_response(200)
+                self.end_headers()
+
+            def log_message(self, *args):
+                pass
+
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        base = f"http://127.0.0.1:{server.server_address[1]}"
+        try:
+            result = self.b.d.execute_async_script("""
+              const [base, done] = arguments;
+              const seen = [];
+              document.addEventListener('securitypolicyviolation',
+                                         (e) => seen.push(e.effectiveDirective));
+              let fetched = 'allowed';
+              try { await fetch(base + '/fetch'); } catch (e) { fetched = 'blocked'; }
+              const image = await new Promise((res) => {
+                const i = new Image();
+                i.onload = () => res('loaded');
+                i.onerror = () => res('blocked');
+                i.src = base + '/image.png';
+              });
+              setTimeout(() => done({fetched, image, seen}), 200);
+            """, base)
+        finally:
+            server.shutdown()
+        self.assertEqual(result["fetched"], "blocked")
+        self.assertEqual(result["image"], "blocked")
+        self.assertIn("connect-src", result["seen"])
+        self.assertIn("img-src", result["seen"])
+        self.assertEqual(hits, [])
+
+    def test_nothing_stored(self):
+        b = self.b
+        armoured, _ = b.encode("keep nothing", "k")
+        b.decode(armoured, "k")
+        b.el("copy").click()
+        stored = b.d.execute_async_script("""
+          const done = arguments[0];
+          const dbs = indexedDB.databases ? await indexedDB.databases() : [];
+          done([localStorage.length, sessionStorage.length, document.cookie, dbs.length]);
+        """)
+        self.assertEqual(stored, [0, 0, "", 0])
+
+
+class Accessibility(PageTest):
+    """axe-core finds nothing in any state of the screen."""
+
+    def test_axe_finds_no_violations(self):
+        axe = Path(os.environ["AXE_JS"]).read_text(encoding="utf-8")
+        b = self.b
+
+        def violations():
+            b.js(axe + "\nwindow.axe = axe;")
+            return b.d.execute_async_script("""
+              const done = arguments[0];
+              axe.run(document, {runOnly: {type: 'tag', values:
+                  ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice']}})
+                .then((r) => done(r.violations.map((v) => v.id + ': ' +
+                     v.nodes.map((n) => n.target.join(' ')).join(', '))));
+            """)
+
+        self.assertEqual(violations(), [], "fresh page")
+        b.encode("accessible output " * 3, "k")
+        b.el("copy").click()
+        wait_for_text(b, "copy-how")
+        self.assertEqual(violations(), [], "with an output, its statistic and the copy note")
+        b.decode("not a message", "k")
+        self.assertEqual(violations(), [], "with an error line")
+
+
+class Layout(unittest.TestCase):
+    """From a 360-pixel phone to a desktop, and at 200 % zoom, nothing spills
+    sideways and every control stays whole; motion follows the user's setting."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.b = Browser()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.b.quit()
+
+    def fill(self):
+        b = self.b
+        b.open()
+        b.encode("Привет 🙂 a text for the screenshot, long enough to wrap twice in a narrow"
+                 " phone layout", "k")
+
+    def check_fits(self, width):
+        b = self.b
+        self.assertLessEqual(b.js("return document.documentElement.scrollWidth"), width)
+        for id_ in ("input", "auto", "key", "encode", "decode", "output", "copy", "stat"):
+            r = b.el(id_).rect
+            self.assertGreaterEqual(r["x"], 0, id_)
+            self.assertLessEqual(r["x"] + r["width"], width, id_)
+        for id_ in ("encode", "decode"):
+            r = b.el(id_).rect
+            self.assertEqual((r["width"], r["height"]), (120, 32), id_)
+
+    def test_widths(self):
+        shots = Path(os.environ.get("SHOTS", "web-shots"))
+        shots.mkdir(parents=True, exist_ok=True)
+        for width, height, scale, name in ((360, 740, 1, "360"), (1280, 800, 1, "1280"),
+                                           (640, 400, 2, "1280-at-200-percent")):
+            with self.subTest(name):
+                self.b.viewport(width, height, scale, mobile=width == 360)
+                self.fill()
+                self.check_fits(width)
+                self.b.d.save_screenshot(str(shots / f"page-{name}.png"))
+        self.b.d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+    def test_reduced_motion(self):
+        b = self.b
+        for setting, expected in (("reduce", "none"), ("no-preference", "fill")):
+            with self.subTest(setting):
+                b.d.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+                    "features": [{"name": "prefers-reduced-motion", "value": setting}]})
+                b.open()
+                self.assertEqual(b.js("return getComputedStyle(document.querySelector("
+                                      "'.progress .fill')).animationName"), expected)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[1:])

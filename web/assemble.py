@@ -1,0 +1,46 @@
+#!/usr/bin/env python3
+"""Puts the page together: HTML, CSS, script and the WebAssembly module in one
+file, with a Content-Security-Policy that admits only this style and script.
+
+Usage: assemble.py PAGE.html PAGE.css PAGE.js CODEC.wasm OUT.html
+"""
+import base64
+import hashlib
+import sys
+
+
+def sha256_source(text: str) -> str:
+    digest = hashlib.sha256(text.encode("utf-8")).digest()
+    return "'sha256-" + base64.b64encode(digest).decode("ascii") + "'"
+
+
+def main() -> int:
+    page_path, css_path, js_path, wasm_path, out_path = sys.argv[1:6]
+    page = open(page_path, encoding="utf-8").read()
+    css = open(css_path, encoding="utf-8").read()
+    js = open(js_path, encoding="utf-8").read()
+    wasm = base64.b64encode(open(wasm_path, "rb").read()).decode("ascii")
+    for marker, body in (("@STYLE@", css), ("@SCRIPT@", js)):
+        if "</" in body:
+            sys.exit(f"assemble.py: {marker} must not contain '</'")
+    # Nothing may be loaded from anywhere; the module is compiled from the
+    # page's own bytes, which is what 'wasm-unsafe-eval' allows and no more.
+    csp = "; ".join([
+        "default-src 'none'",
+        f"script-src {sha256_source(js)} 'wasm-unsafe-eval'",
+        f"style-src {sha256_source(css)}",
+        "base-uri 'none'",
+        "form-action 'none'",
+    ])
+    out = page
+    for marker, value in (("@CSP@", csp), ("@STYLE@", css), ("@SCRIPT@", js), ("@WASM@", wasm)):
+        if out.count(marker) != 1:
+            sys.exit(f"assemble.py: {marker} must appear exactly once in {page_path}")
+        out = out.replace(marker, value)
+    with open(out_path, "w", encoding="utf-8") as f:
+        f.write(out)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

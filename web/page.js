@@ -1,0 +1,275 @@
+// The page's behaviour: the desktop main screen's texts and rules, the codec's
+// steps from the WebAssembly module, the key derivation and AES-256-GCM from
+// WebCrypto. Nothing is stored and nothing is fetched.
+'use strict';
+(() => {
+  const KEY_EMPTY = 'Key cannot be empty.';
+  const KEY_ALPHABET = 'abcdefghjkmnpqrstuvwxyzABCDEFGHJKMNPQRSTUVWXYZ23456789';
+  const KEY_LENGTH = 16;
+  const WRONG_KEY = 4;  // ErrorKind::WrongKeyOrCorrupted
+  const ENCODING = 'compressing \u00b7 encrypting \u00b7 encoding   ';
+  const DECODING = 'decoding \u00b7 decrypting \u00b7 decompressing   ';
+
+  const $ = (id) => document.getElementById(id);
+  const ui = {
+    input: $('input'), counter: $('counter'), key: $('key'), auto: $('auto'),
+    encode: $('encode'), decode: $('decode'), statusLine: $('status-line'),
+    progress: $('progress'), result: $('result'), output: $('output'), copy: $('copy'),
+    copyHow: $('copy-how'), error: $('error'), stat: $('stat'), announce: $('announce'),
+  };
+  const utf8 = new TextEncoder();
+  const fromUtf8 = new TextDecoder('utf-8', {fatal: true});
+
+  const chars = (s) => {
+    let n = 0;
+    for (const _ of s) n++;  // Unicode scalar values, as the desktop counts
+    return n;
+  };
+  const wipe = (bytes) => { if (bytes) bytes.fill(0); };
+
+  // --- The WebAssembly codec ------------------------------------------------
+
+  const codec = (async () => {
+    const b64 = $('codec').textContent.trim();
+    const bin = atob(b64);
+    const bytes = new Uint8Array(bin.length);
+    for (let i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
+    const {instance} = await WebAssembly.instantiate(bytes, {
+      env: {emscripten_notify_memory_growth() {}},
+      wasi_snapshot_preview1: {proc_exit(code) { throw new Error('codec exited ' + code); }},
+    });
+    const x = instance.exports;
+    x._initialize();
+    const heap = () => new Uint8Array(x.memory.buffer);  // anew: the heap may grow
+
+    // Runs one step on `input` (bytes); gives {ok, bytes} with the step's
+    // result, or its error's display text. Every copy in the heap is wiped.
+    const step = (fn, input) => {
+      const p = x.bw_alloc(input.length);
+      heap().set(input, p);
+      const status = fn(p, input.length);
+      x.bw_free(p, input.length);
+      const out = heap().slice(x.bw_result_data(), x.bw_result_data() + x.bw_result_size());
+      x.bw_result_clear();
+      if (status < 0) return {ok: true, bytes: out};
+      return {ok: false, text: fromUtf8.decode(out)};
+    };
+    const errorText = (kind) => {
+      x.bw_error_text(kind);
+      const out = heap().slice(x.bw_result_data(), x.bw_result_data() + x.bw_result_size());
+      x.bw_result_clear();
+      return fromUtf8.decode(out);
+    };
+    const saltLength = x.bw_constant(0);
+    const salt = heap().slice(x.bw_result_data(), x.bw_result_data() + saltLength);
+    x.bw_result_clear();
+    return {
+      step, errorText, salt,
+      iterations: x.bw_constant(1), nonceLength: x.bw_constant(2), tagLength: x.bw_constant(3),
+      maxChars: x.bw_constant(4), maxNonceDraws: x.bw_constant(5),
+      prepareBody: (b) => step(x.bw_prepare_body, b),
+      frameToText: (b) => step(x.bw_frame_to_text, b),
+      textToFrame: (b) => step(x.bw_text_to_frame, b),
+      plaintextToText: (b) => step(x.bw_plaintext_to_text, b),
+      isMarkdownSafe: (b) => step(x.bw_is_markdown_safe, b).ok,
+      isWholeMessage: (b) => step(x.bw_is_whole_message, b).ok,
+    };
+  })();
+
+  // --- Cryptography: WebCrypto ----------------------------------------------
+
+  // A non-extractable AES-256-GCM key; the key text's bytes are wiped at once.
+  async function deriveKey(c, keyText) {
+    const password = utf8.encode(keyText);
+    try {
+      const base = await crypto.subtle.importKey('raw', password, 'PBKDF2', false, ['deriveKey']);
+      return await crypto.subtle.deriveKey(
+          {name: 'PBKDF2', salt: c.salt, iterations: c.iterations, hash: 'SHA-256'}, base,
+          {name: 'AES-GCM', length: 256}, false, ['encrypt', 'decrypt']);
+    } finally {
+      wipe(password);
+    }
+  }
+
+  async function encodeText(c, text, keyText) {
+    const textBytes = utf8.encode(text);
+    const body = c.prepareBody(textBytes);
+    wipe(textBytes);
+    if (!body.ok) return body;
+    try {
+      const key = await deriveKey(c, keyText);
+      // A fresh nonce until the text cannot be read as a Markdown link, as the
+      // desktop does; the last draw is kept whatever it gives.
+      for (let draw = 1; ; draw++) {
+        const nonce = crypto.getRandomValues(new Uint8Array(c.nonceLength));
+        const sealed = new Uint8Array(await crypto.subtle.encrypt(
+            {name: 'AES-GCM', iv: nonce, tagLength: 8 * c.tagLength}, key, body.bytes));
+        const frame = new Uint8Array(nonce.length + sealed.length);
+        frame.set(nonce);
+        frame.set(sealed, nonce.length);
+        const armoured = c.frameToText(frame).bytes;
+        if (draw >= c.maxNonceDraws || c.isMarkdownSafe(armoured))
+          return {ok: true, text: fromUtf8.decode(armoured)};
+      }
+    } catch (e) {
+      return {ok: false, text: c.errorText(WRONG_KEY)};  // the platform refused
+    } finally {
+      wipe(body.bytes);
+    }
+  }
+
+  async function decodeText(c, armoured, keyText) {
+    const frame = c.textToFrame(utf8.encode(armoured));
+    if (!frame.ok) return frame;
+    let plain;
+    try {
+      const key = await deriveKey(c, keyText);
+      const n = c.nonceLength;
+      plain = new Uint8Array(await crypto.subtle.decrypt(
+          {name: 'AES-GCM', iv: frame.bytes.subarray(0, n), tagLength: 8 * c.tagLength}, key,
+          frame.bytes.subarray(n)));
+    } catch (e) {
+      return {ok: false, text: c.errorText(WRONG_KEY)};
+    }
+    const text = c.plaintextToText(plain);
+    wipe(plain);
+    if (!text.ok) return text;
+    const decoded = fromUtf8.decode(text.bytes);
+    wipe(text.bytes);
+    return {ok: true, text: decoded};
+  }
+
+  // --- The screen -----------------------------------------------------------
+
+  let run = 0;  // the newest request; an older one that finishes later is dropped
+
+  let loaded = null;  // the codec, once it is there
+  codec.then((c) => { loaded = c; applyLimit(); });
+
+  function applyLimit() {
+    const n = chars(ui.input.value);
+    ui.counter.textContent = `${n} / 250`;
+    ui.counter.classList.toggle('full', n >= 250);
+    if (n <= 250 || !loaded) return;
+    // A pasted message may be longer than any text; like the desktop, spare
+    // what could be one, or its end would be lost.
+    if (loaded.isWholeMessage(utf8.encode(ui.input.value))) return;
+    // Everything past the 250th character goes, as on the desktop: a
+    // character typed into a full text pushes the last one out.
+    const caret = ui.input.selectionEnd;
+    ui.input.value = Array.from(ui.input.value).slice(0, 250).join('');
+    const at = Math.min(caret, ui.input.value.length);
+    ui.input.setSelectionRange(at, at);
+    ui.counter.textContent = '250 / 250';
+  }
+
+  // The boxes grow with their text, as the desktop's do, so none scrolls.
+  function fitHeight(box) {
+    box.style.height = 'auto';
+    box.style.height = `${box.scrollHeight + box.offsetHeight - box.clientHeight}px`;
+  }
+
+  function showStatus(text) {
+    ui.statusLine.textContent = text || '';
+    ui.statusLine.hidden = !text;
+    ui.progress.hidden = !text;
+  }
+
+  function clearResult() {
+    ui.error.textContent = '';
+    ui.output.value = '';
+    ui.result.hidden = true;
+    ui.copy.textContent = 'COPY';
+    ui.copyHow.textContent = '';
+    ui.stat.textContent = '';
+    ui.announce.textContent = '';
+  }
+
+  function showStat(d) {
+    ui.stat.classList.toggle('saved', d > 0);
+    ui.stat.textContent = d > 0 ? `${d} characters saved`
+        : d === 0 ? 'no characters saved'
+        : `${-d} characters added (short input compresses less)`;
+  }
+
+  async function request(isDecode) {
+    clearResult();
+    const keyText = ui.key.value;
+    if (keyText.length === 0) {
+      ui.error.textContent = `! ${KEY_EMPTY}`;  // a request under way goes on
+      return;
+    }
+    const mine = ++run;
+    showStatus(isDecode ? DECODING : ENCODING);
+    const input = ui.input.value;
+    const c = await codec;
+    const r = isDecode ? await decodeText(c, input, keyText) : await encodeText(c, input, keyText);
+    if (mine !== run) return;
+    showStatus('');
+    ui.error.textContent = '';  // completion replaces whatever the line held
+    if (!r.ok) {
+      ui.error.textContent = `! ${r.text}`;
+      return;
+    }
+    ui.output.value = r.text;
+    ui.result.hidden = false;
+    fitHeight(ui.output);
+    if (isDecode) {
+      ui.announce.textContent = `Decoded text: ${r.text}`;
+    } else {
+      showStat(chars(input) - chars(r.text));
+      ui.announce.textContent =
+          `Encoded, ${chars(r.text)} characters, ready to copy. ${ui.stat.textContent}.`;
+    }
+  }
+
+  function autoKey() {
+    const bytes = crypto.getRandomValues(new Uint8Array(KEY_LENGTH));
+    let key = '';
+    for (const b of bytes) key += KEY_ALPHABET[b % KEY_ALPHABET.length];
+    wipe(bytes);
+    ui.key.value = key;
+    ui.stat.textContent = '';
+    ui.announce.textContent = 'A random key of 16 characters is in the key box.';
+  }
+
+  // The asynchronous clipboard where the browser allows it, else the legacy
+  // copy command on the selected output; either way the caption turns, as on
+  // the desktop, and the line below says what happened.
+  async function copyOutput() {
+    const text = ui.output.value;
+    let how;
+    try {
+      if (!navigator.clipboard) throw new Error('no asynchronous clipboard');
+      await navigator.clipboard.writeText(text);
+      how = 'copied with the asynchronous clipboard.';
+    } catch (e) {
+      ui.output.focus();
+      ui.output.select();
+      let ok = false;
+      try { ok = document.execCommand('copy'); } catch (e2) { ok = false; }
+      ui.copy.focus();
+      how = ok ? 'copied with the legacy copy command.'
+               : 'the browser refused to copy: select the output and copy it by hand.';
+    }
+    ui.copy.textContent = 'COPIED';
+    ui.copyHow.textContent = how;
+  }
+
+  ui.input.addEventListener('input', (e) => {
+    if (!e.isComposing) applyLimit();
+    fitHeight(ui.input);
+  });
+  window.addEventListener('resize', () => {
+    fitHeight(ui.input);
+    if (!ui.result.hidden) fitHeight(ui.output);
+  });
+  ui.input.addEventListener('compositionend', applyLimit);
+  ui.auto.addEventListener('click', autoKey);
+  ui.encode.addEventListener('click', () => request(false));
+  ui.decode.addEventListener('click', () => request(true));
+  ui.copy.addEventListener('click', copyOutput);
+  applyLimit();
+  codec.then(() => { document.documentElement.dataset.ready = String(performance.now()); },
+             (e) => { ui.error.textContent = `! ${e.message}`; });
+})();
