@@ -73,23 +73,25 @@ main_shown() { [ "$(pixel 60 $ENCODE_Y)" = "53,94,74" ]; }
 # the window and its shaders take, which under load is seconds. So the splash
 # is timed by what it draws: each text appears at a fixed time. Rows of the
 # screen, in a 640 x 560 window:
-SPLASH_LATE_ROWS="244 258"    # "the tool is real before it becomes strange.", from 2.6 s
+SPLASH_EARLY_ROWS="224 236"   # "not all layers are visible.", from 2.0 s
 SPLASH_PROMPT_ROWS="322 334"  # "press any key", from the skip time 3.4 s on
 
 # Whether anything brighter than the background is drawn in a band of rows
-# ($1 to $2) of the last screenshot, across the content column.
+# ($1 to $2) of the screen, across the content column.
 lit() {
   local max
-  max=$(convert "$WORK/shot.png" -crop "440x$(($2 - $1 + 1))+100+$1" +repage -colorspace Gray \
-    -format '%[fx:int(255*maxima)]' info:)
+  if [ -n "${X11_PROBE:-}" ]; then
+    max=$("$X11_PROBE" max 100 "$1" 440 $(($2 - $1 + 1)))
+  else
+    import -window root "$WORK/shot.png"
+    max=$(convert "$WORK/shot.png" -crop "440x$(($2 - $1 + 1))+100+$1" +repage \
+      -format '%[fx:int(255*maxima)]' info:)
+  fi
   [ "$max" -gt 16 ]
 }
 
 # Whether the splash shows its prompt, the sign that the skip time is past.
-prompt_shown() {
-  import -window root "$WORK/shot.png"
-  lit $SPLASH_PROMPT_ROWS
-}
+prompt_shown() { lit $SPLASH_PROMPT_ROWS; }
 
 # Ends the splash: waits until it shows its prompt (or has ended by itself)
 # and presses Enter until the main screen is there.
@@ -105,8 +107,13 @@ skip_splash() {
   fail "the splash did not end"
 }
 
-# "r,g,b" of one pixel of the screen.
+# "r,g,b" of one pixel of the screen. X11_PROBE reads it in milliseconds;
+# ImageMagick, the fallback, takes seconds on a loaded machine.
 pixel() {
+  if [ -n "${X11_PROBE:-}" ]; then
+    "$X11_PROBE" pixel "$1" "$2"
+    return
+  fi
   import -window root "$WORK/shot.png"
   convert "$WORK/shot.png" -format '%[fx:int(255*p{'"$1,$2"'}.r)],%[fx:int(255*p{'"$1,$2"'}.g)],%[fx:int(255*p{'"$1,$2"'}.b)]' info:
 }

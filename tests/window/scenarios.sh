@@ -61,17 +61,20 @@ scenario_screenshot() {
 
 # One try at the splash's clicks; $1 is "early" to click before the skip
 # time too. Returns 2 when the machine was too slow to tell (the splash was
-# past 2.6 s when first seen, or ended by itself before the late click), so
-# that a loaded machine tries again instead of failing.
+# past 2 s when first seen, or the click could not follow the look at once,
+# or the splash ended by itself before the late click), so that a loaded
+# machine tries again instead of failing.
 splash_clicks() {
   start_app
   xdotool mousemove 320 300
-  import -window root "$WORK/shot.png"
   local early=no
   if [ "$1" = early ]; then
-    lit $SPLASH_LATE_ROWS && return 2
-    # Seen before 2.6 s, so this click lands long before the skip time.
+    local looked=${EPOCHREALTIME/./}  # microseconds
+    lit $SPLASH_EARLY_ROWS && return 2
     xdotool click 1
+    # Seen before 2 s and clicked within half a second of looking: the click
+    # lands long before the skip time, even counting a frame or two of lag.
+    ((${EPOCHREALTIME/./} - looked < 500000)) || return 2
     early=yes
   fi
   # The early click is ignored and not remembered: the prompt comes, and stays.
@@ -92,20 +95,20 @@ scenario_splash_click() {
     rc=0
     splash_clicks early || rc=$?
     [ $rc = 0 ] && return 0
-    note "the splash was first seen after 2.6 s; starting again"
+    note "could not time an early click (splash seen after 2 s, or too slow to follow); starting again"
     stop_app
   done
   # The machine is too loaded to show the splash's first seconds in time; the
   # early click's timing is covered headless (Screens tests). The late click
   # still has to work here.
-  note "no early click on this machine now: the splash never showed before 2.6 s"
-  for _ in 1 2; do
+  note "no early click on this machine now: the splash never showed before 2 s in time"
+  for _ in 1 2 3; do
     rc=0
     splash_clicks late || rc=$?
     [ $rc = 0 ] && return 0
     stop_app
   done
-  fail "the splash ended by itself before a click after 3.4 s could be tried"
+  fail "the splash ended by itself before a click after 3.4 s could be tried, three times"
 }
 
 # A stand-in for xdg-open, first on PATH, records what it was asked to open.
