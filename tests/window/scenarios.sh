@@ -290,6 +290,12 @@ scenario_key_row() {
   done
   key_box_is "$WORK/key-masked.png" || fail "losing focus left the key shown"
   kill $other
+
+  # Closing with the key on the clipboard takes it back (unseen without a
+  # clipboard manager) and still ends cleanly.
+  set_clipboard "before"
+  click_until $COPY_KEY_X $AUTO_Y clipboard_is "$key" || fail "COPY KEY gave '$(get_clipboard)'"
+  close_and_expect_success "with the key on the clipboard"
 }
 
 # Presses COPY until the clipboard holds $1 (the button sits below an output
