@@ -12,7 +12,8 @@
 
   const $ = (id) => document.getElementById(id);
   const ui = {
-    input: $('input'), counter: $('counter'), key: $('key'), auto: $('auto'),
+    input: $('input'), counter: $('counter'), key: $('key'), auto: $('auto'), show: $('show'),
+    copyKey: $('copy-key'),
     encode: $('encode'), decode: $('decode'), statusLine: $('status-line'),
     progress: $('progress'), result: $('result'), output: $('output'), copy: $('copy'),
     copyHow: $('copy-how'), error: $('error'), stat: $('stat'), announce: $('announce'),
@@ -192,8 +193,23 @@
         : `${-d} characters added (short input compresses less)`;
   }
 
+  // COPY KEY is there while there is a key; its caption says COPIED until the
+  // key changes or a request starts, as on the desktop.
+  function keyChanged() {
+    ui.copyKey.hidden = ui.key.value.length === 0;
+    ui.copyKey.textContent = 'COPY KEY';
+  }
+
+  // SHOW puts the key in plain sight; leaving the window masks it again, so
+  // it is never left on screen by accident.
+  function showKey(shown) {
+    ui.key.type = shown ? 'text' : 'password';
+    ui.show.textContent = shown ? 'HIDE' : 'SHOW';
+  }
+
   async function request(isDecode) {
     clearResult();
+    ui.copyKey.textContent = 'COPY KEY';
     const keyText = ui.key.value;
     if (keyText.length === 0) {
       ui.error.textContent = `! ${KEY_EMPTY}`;  // a request under way goes on
@@ -229,31 +245,55 @@
     for (const b of bytes) key += KEY_ALPHABET[b % KEY_ALPHABET.length];
     wipe(bytes);
     ui.key.value = key;
+    keyChanged();
     ui.stat.textContent = '';
     ui.announce.textContent = 'A random key of 16 characters is in the key box.';
   }
 
   // The asynchronous clipboard where the browser allows it, else the legacy
-  // copy command on the selected output; either way the caption turns, as on
-  // the desktop, and the line below says what happened.
-  async function copyOutput() {
-    const text = ui.output.value;
-    let how;
+  // copy command on a selection of the text (the output itself, or a scratch
+  // box emptied at once); gives what happened, in words.
+  async function writeClipboard(text, selectable, refusal) {
     try {
       if (!navigator.clipboard) throw new Error('no asynchronous clipboard');
       await navigator.clipboard.writeText(text);
-      how = 'copied with the asynchronous clipboard.';
+      return 'copied with the asynchronous clipboard.';
     } catch (e) {
-      ui.output.focus();
-      ui.output.select();
+      const back = document.activeElement;
+      const box = selectable || document.createElement('textarea');
+      if (!selectable) {
+        box.className = 'visually-hidden';
+        box.setAttribute('aria-hidden', 'true');
+        box.value = text;
+        document.body.append(box);
+      }
+      box.focus();
+      box.select();
       let ok = false;
       try { ok = document.execCommand('copy'); } catch (e2) { ok = false; }
-      ui.copy.focus();
-      how = ok ? 'copied with the legacy copy command.'
-               : 'the browser refused to copy: select the output and copy it by hand.';
+      if (!selectable) {
+        box.value = '';
+        box.remove();
+      }
+      if (back) back.focus();
+      return ok ? 'copied with the legacy copy command.' : refusal;
     }
+  }
+
+  // Either way the caption turns, as on the desktop, and the line below says
+  // what happened.
+  async function copyOutput() {
+    const how = await writeClipboard(ui.output.value, ui.output,
+        'the browser refused to copy: select the output and copy it by hand.');
     ui.copy.textContent = 'COPIED';
     ui.copyHow.textContent = how;
+  }
+
+  async function copyKey() {
+    if (ui.key.value.length === 0) return;
+    const how = await writeClipboard(ui.key.value, null, 'the browser refused to copy the key.');
+    ui.copyKey.textContent = 'COPIED';
+    ui.announce.textContent = `key ${how}`;
   }
 
   ui.input.addEventListener('input', (e) => {
@@ -266,10 +306,16 @@
   });
   ui.input.addEventListener('compositionend', applyLimit);
   ui.auto.addEventListener('click', autoKey);
+  ui.show.addEventListener('click', () => showKey(ui.key.type === 'password'));
+  ui.copyKey.addEventListener('click', copyKey);
+  ui.key.addEventListener('input', keyChanged);
+  window.addEventListener('blur', () => showKey(false));
+  document.addEventListener('visibilitychange', () => { if (document.hidden) showKey(false); });
   ui.encode.addEventListener('click', () => request(false));
   ui.decode.addEventListener('click', () => request(true));
   ui.copy.addEventListener('click', copyOutput);
   applyLimit();
+  keyChanged();
   codec.then(() => { document.documentElement.dataset.ready = String(performance.now()); },
              (e) => { ui.error.textContent = `! ${e.message}`; });
 })();

@@ -242,8 +242,8 @@ class Keyboard(PageTest):
     def test_keyboard_only_round_trip(self):
         b = self.b
         b.js("document.activeElement.blur()")
-        order = [b.tab() for _ in range(5)]
-        self.assertEqual(order, ["input", "auto", "key", "encode", "decode"])
+        order = [b.tab() for _ in range(6)]
+        self.assertEqual(order, ["input", "auto", "show", "key", "encode", "decode"])
         self.assertEqual(b.tab(shift=True), "encode")
         b.el("input").click()
         b.keys("keyboard only")
@@ -251,7 +251,7 @@ class Keyboard(PageTest):
         b.keys(Keys.SPACE)
         key = b.value("key")
         self.assertRegex(key, r"^[a-hjkmnp-zA-HJKMNP-Z2-9]{16}$")
-        self.assertEqual([b.tab(), b.tab()], ["key", "encode"])
+        self.assertEqual([b.tab(), b.tab(), b.tab(), b.tab()], ["show", "copy-key", "key", "encode"])
         b.keys(Keys.ENTER)
         b.wait_done()
         armoured = b.value("output")
@@ -286,6 +286,49 @@ class Keyboard(PageTest):
         self.assertNotEqual(b.text("stat"), "")
         b.el("auto").click()
         self.assertEqual((b.text("stat"), b.value("output")), ("", armoured))
+
+
+class KeyRow(PageTest):
+    """SHOW and HIDE, COPY KEY, and the key masked again when the window is left."""
+
+    def test_show_hide_and_leaving_the_window(self):
+        b = self.b
+        b.type_into("key", "visible key")
+        self.assertEqual((b.el("key").get_attribute("type"), b.text("show")), ("password", "SHOW"))
+        b.el("show").click()
+        self.assertEqual((b.el("key").get_attribute("type"), b.text("show")), ("text", "HIDE"))
+        self.assertEqual(b.value("key"), "visible key")
+        b.js("window.dispatchEvent(new Event('blur'))")
+        self.assertEqual((b.el("key").get_attribute("type"), b.text("show")), ("password", "SHOW"))
+
+    def test_copy_key(self):
+        b = self.b
+        self.assertFalse(b.el("copy-key").is_displayed())  # no key, nothing to copy
+        b.type_into("key", "ключ 🔑 key")
+        self.assertEqual(b.text("copy-key"), "COPY KEY")
+        b.el("copy-key").click()
+        wait_for_caption(b, "copy-key", "COPIED")
+        b.type_into("input", "")
+        b.el("input").send_keys(Keys.CONTROL, "v")
+        self.assertEqual(b.value("input"), "ключ 🔑 key")
+        cases = [
+            # (what resets the caption, how)
+            ("an edit of the key", lambda: b.el("key").send_keys("x")),
+            ("AUTO", lambda: b.el("auto").click()),
+            ("a request", lambda: b.press("encode")),
+        ]
+        for what, act in cases:
+            with self.subTest(what):
+                b.el("copy-key").click()
+                wait_for_caption(b, "copy-key", "COPIED")
+                act()
+                self.assertEqual(b.text("copy-key"), "COPY KEY")
+
+
+def wait_for_caption(b, id_, caption, timeout=10):
+    end = time.monotonic() + timeout
+    while b.text(id_) != caption and time.monotonic() < end:
+        time.sleep(0.02)
 
 
 def wait_for_text(b, id_, timeout=10):
@@ -396,7 +439,8 @@ class Layout(unittest.TestCase):
     def check_fits(self, width):
         b = self.b
         self.assertLessEqual(b.js("return document.documentElement.scrollWidth"), width)
-        for id_ in ("input", "auto", "key", "encode", "decode", "output", "copy", "stat"):
+        for id_ in ("input", "auto", "show", "copy-key", "key", "encode", "decode", "output",
+                    "copy", "stat"):
             r = b.el(id_).rect
             self.assertGreaterEqual(r["x"], 0, id_)
             self.assertLessEqual(r["x"] + r["width"], width, id_)
