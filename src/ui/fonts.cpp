@@ -23,14 +23,14 @@ namespace {
 constexpr int BOX_SIZE = 13;
 
 // The boxes' size: Latin with its supplements, Greek, Cyrillic, general
-// punctuation (dashes, middle dot, bullet), arrows, geometric shapes, and the
-// replacement character that stands in for anything no font has.
+// punctuation (dashes, middle dot, bullet), arrows and geometric shapes.
+// Anything no font has shows as "?" (Hack has no U+FFFD).
 constexpr ImWchar BOX_RANGES[] = {
-    0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x052F, 0x2000, 0x206F, 0x20A0,
-    0x20CF, 0x2190, 0x21FF, 0x2500, 0x25FF, 0xFFFD, 0xFFFD, 0,
+    0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x052F, 0x2000, 0x206F,
+    0x20A0, 0x20CF, 0x2190, 0x21FF, 0x2500, 0x25FF, 0,
 };
 // Every other size shows only the program's own texts: Latin-1 is all they use.
-constexpr ImWchar LABEL_RANGES[] = {0x0020, 0x00FF, 0xFFFD, 0xFFFD, 0};
+constexpr ImWchar LABEL_RANGES[] = {0x0020, 0x00FF, 0};
 
 // Zero-width space, non-joiner and joiner; word joiner; variation selectors
 // (VS15 text, VS16 emoji presentation); byte order mark.
@@ -242,6 +242,7 @@ std::span<const unsigned char> main_font_data() {
 }
 
 void set_font_services(TextureService* textures, FontFinder* finder) {
+  release_fonts();
   Fonts& f = fonts();
   f.textures = textures;
   f.finder = finder;
@@ -251,7 +252,6 @@ void set_font_services(TextureService* textures, FontFinder* finder) {
   f.needed.clear();
   f.shown.clear();
   f.last_texts.clear();
-  f.label_texture = f.box_texture = nullptr;
 }
 
 void build_fonts(float scale) {
