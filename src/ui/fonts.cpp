@@ -51,11 +51,12 @@ struct Fonts {
 
   std::vector<char32_t> loaded;  // fallback characters in the boxes' atlas
   std::unordered_set<char32_t> loaded_set;
-  std::unordered_set<char32_t> uncoverable;  // no installed font has them
-  std::vector<char32_t> needed;              // collected after the last frame
-  std::vector<char32_t> shown;               // fallback characters the texts show
-  std::vector<std::string> last_texts;       // what `needed` and `shown` were taken from
-  std::vector<std::vector<ImWchar>> ranges;  // the merged faces' ranges, alive until rebuilt
+  std::unordered_set<char32_t> uncoverable;    // no installed font has them
+  std::vector<char32_t> needed;                // collected after the last frame
+  std::vector<char32_t> shown;                 // fallback characters the texts show
+  std::vector<std::string> last_texts;         // what `needed` and `shown` were taken from
+  std::vector<std::vector<ImWchar>> ranges;    // the merged faces' ranges, alive until rebuilt
+  std::map<char32_t, ColorGlyph> color_cache;  // at the current scale: drawn once, not per rebuild
 };
 
 Fonts& fonts() {
@@ -162,18 +163,23 @@ void build_box() {
   struct Colored {
     char32_t cp;
     int rect;
-    ColorGlyph glyph;
+    const ColorGlyph* glyph;
   };
   std::vector<Colored> colored;
   for (const FaceGroup& g : groups) {
     if (g.face.color) {
       for (char32_t c : g.chars) {
-        auto glyph = f.finder->render_color(g.face, c, px);
-        if (!glyph) continue;
+        auto cached = f.color_cache.find(c);
+        if (cached == f.color_cache.end()) {
+          auto glyph = f.finder->render_color(g.face, c, px);
+          if (!glyph) continue;
+          cached = f.color_cache.emplace(c, std::move(*glyph)).first;
+        }
+        const ColorGlyph& glyph = cached->second;
         const int rect = atlas.AddCustomRectFontGlyph(f.box_font, static_cast<ImWchar>(c),
-                                                      glyph->width, glyph->height, glyph->advance,
-                                                      ImVec2(glyph->left, -glyph->top));
-        colored.push_back({c, rect, std::move(*glyph)});
+                                                      glyph.width, glyph.height, glyph.advance,
+                                                      ImVec2(glyph.left, -glyph.top));
+        colored.push_back({c, rect, &glyph});
       }
       continue;
     }
@@ -209,9 +215,9 @@ void build_box() {
     atlas.GetTexDataAsRGBA32(&pixels, &w, &h);
     for (const Colored& c : colored) {
       const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(c.rect);
-      for (int y = 0; y < c.glyph.height; ++y)
-        std::copy_n(&c.glyph.rgba[static_cast<std::size_t>(y * c.glyph.width * 4)],
-                    c.glyph.width * 4,
+      for (int y = 0; y < c.glyph->height; ++y)
+        std::copy_n(&c.glyph->rgba[static_cast<std::size_t>(y * c.glyph->width * 4)],
+                    c.glyph->width * 4,
                     pixels + (static_cast<std::size_t>(r->Y + y) * w + r->X) * 4);
     }
   }
@@ -226,6 +232,7 @@ void build_box() {
     return true;
   });
   f.loaded_set = {f.loaded.begin(), f.loaded.end()};
+  std::erase_if(f.color_cache, [&](const auto& e) { return !f.loaded_set.count(e.first); });
 }
 
 }  // namespace
@@ -252,11 +259,13 @@ void set_font_services(TextureService* textures, FontFinder* finder) {
   f.needed.clear();
   f.shown.clear();
   f.last_texts.clear();
+  f.color_cache.clear();
 }
 
 void build_fonts(float scale) {
   Fonts& f = fonts();
   IM_ASSERT(f.textures && "set_font_services first");
+  if (scale != f.scale) f.color_cache.clear();
   f.scale = scale;
   build_labels();
   build_box();
