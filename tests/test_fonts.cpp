@@ -187,6 +187,19 @@ TEST_F(Fonts, TexturesAreOneChannelUntilColourAndFreedOnTheCpu) {
   EXPECT_EQ(h.textures.live.at(ImGui::GetIO().Fonts->TexID).format, ui::PixelFormat::Rgba32);
 }
 
+// Each font file is in memory once: the atlases point into the program image
+// and into the finder's mapping rather than holding copies.
+TEST_F(Fonts, FontBytesAreSharedNotCopied) {
+  h.state.input = "\xE4\xBD\xA0";  // 你
+  h.frames(2);
+  const auto cjk = system.face_for(0x4F60);
+  ASSERT_TRUE(cjk.has_value());
+  std::set<const void*> sources;
+  for (ImFontAtlas* atlas : {ImGui::GetIO().Fonts, ui::box_atlas()})
+    for (const ImFontConfig& c : atlas->ConfigData) sources.insert(c.FontData);
+  EXPECT_EQ(sources, (std::set<const void*>{ui::main_font_data().data(), cjk->data.data()}));
+}
+
 TEST_F(Fonts, TheAtlasIsBounded) {
   // More distinct ideographs than the bound, in the output.
   std::string many;

@@ -66,10 +66,22 @@ Fonts& fonts() {
 
 ImFontConfig main_config() {
   ImFontConfig cfg;
-  cfg.FontDataOwnedByAtlas = false;  // the bytes live in the program image
   cfg.OversampleH = 2;
   cfg.OversampleV = 1;
   return cfg;
+}
+
+// Dear ImGui 1.86 copies a font's bytes into the atlas unless told the atlas
+// owns them: a 19.5 MB CJK collection per rebuild, Hack once per size. It is
+// told so for the call, and then that it does not, so it neither copies nor
+// frees bytes that live in the program image or in a mapped file.
+ImFont* add_font(ImFontAtlas& atlas, std::span<const unsigned char> data, float pixels,
+                 ImFontConfig cfg, const ImWchar* ranges) {
+  cfg.FontDataOwnedByAtlas = true;
+  ImFont* f = atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(data.data()),
+                                         static_cast<int>(data.size()), pixels, &cfg, ranges);
+  atlas.ConfigData.back().FontDataOwnedByAtlas = false;
+  return f;
 }
 
 int main_font_size() {
@@ -101,10 +113,8 @@ void build_labels() {
   atlas.Clear();
   for (std::size_t i = 0; i < std::size(FONT_SIZES); ++i) {
     if (FONT_SIZES[i] == BOX_SIZE) continue;
-    ImFontConfig cfg = main_config();
-    f.labels[i] =
-        atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(brindova_font_ttf), main_font_size(),
-                                   static_cast<float>(FONT_SIZES[i]) * f.scale, &cfg, LABEL_RANGES);
+    f.labels[i] = add_font(atlas, main_font_data(), static_cast<float>(FONT_SIZES[i]) * f.scale,
+                           main_config(), LABEL_RANGES);
   }
   atlas.Build();
   upload(atlas, f.label_texture, false, f.label_w, f.label_h);
@@ -148,9 +158,7 @@ void build_box() {
   atlas.Flags |= ImFontAtlasFlags_NoMouseCursors;
   f.ranges.clear();
   const float px = BOX_SIZE * f.scale;
-  ImFontConfig cfg = main_config();
-  f.box_font = atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(brindova_font_ttf),
-                                          main_font_size(), px, &cfg, BOX_RANGES);
+  f.box_font = add_font(atlas, main_font_data(), px, main_config(), BOX_RANGES);
 
   std::vector<FaceGroup> groups;
   for (char32_t c : f.loaded) {
@@ -186,14 +194,11 @@ void build_box() {
     f.ranges.push_back(ranges_of(g.chars));
     ImFontConfig merged;
     merged.MergeMode = true;
-    merged.FontDataOwnedByAtlas = false;  // mapped by the finder, once per file
     merged.FontNo = g.face.index;
     merged.OversampleH = 1;  // quick to rebuild; these scripts' strokes are mostly upright
     merged.OversampleV = 1;
     // Dear ImGui sizes by ascent + descent: scaled, the face's em matches the main font's.
-    atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(g.face.data.data()),
-                               static_cast<int>(g.face.data.size()), px * g.face.size_scale,
-                               &merged, f.ranges.back().data());
+    add_font(atlas, g.face.data, px * g.face.size_scale, merged, f.ranges.back().data());
   }
   atlas.Build();
 
