@@ -60,7 +60,7 @@ TEST_F(Fonts, CollectsOnlyWhatTheBoxesShowAndLack) {
   } cases[] = {
       {"plain ASCII", "", "", false, "in the built-in font"},
       {"Crème brûlée, Ωμέγα, Съешь", "", "", false, "Latin, Greek, Cyrillic: built in"},
-      {"a\u200Db\uFE0F\u200B", "", "", false, "joiners and selectors are zero-width glyphs"},
+      {"a\u200Db\uFE0F\u200B", "", "", true, "joiners and selectors get zero-width glyphs"},
       {"", "你好", "", false, "the key box is masked"},
       {"你", "", "", true, "an ideograph in the input"},
       {"", "", "안녕", true, "Hangul in the output"},

@@ -142,13 +142,18 @@ std::vector<ImWchar> ranges_of(std::vector<char32_t> chars) {
   return r;
 }
 
-void add_zero_width_glyphs(ImFont* font) {
+// Only those the texts have used: one at U+FEFF would stretch the font's
+// lookup tables from 10 to 65 thousand entries.
+void add_zero_width_glyphs(ImFont* font, const std::vector<char32_t>& chars) {
   const ImVec2 uv = font->ContainerAtlas->TexUvWhitePixel;
-  for (auto [first, last] : ZERO_WIDTH)
-    for (char32_t c = first; c <= last; ++c)
-      if (!font->FindGlyphNoFallback(static_cast<ImWchar>(c)))
-        font->AddGlyph(nullptr, static_cast<ImWchar>(c), 0, 0, 0, 0, uv.x, uv.y, uv.x, uv.y, 0);
-  font->BuildLookupTable();
+  bool added = false;
+  for (char32_t c : chars) {
+    if (is_zero_width(c) && !font->FindGlyphNoFallback(static_cast<ImWchar>(c))) {
+      font->AddGlyph(nullptr, static_cast<ImWchar>(c), 0, 0, 0, 0, uv.x, uv.y, uv.x, uv.y, 0);
+      added = true;
+    }
+  }
+  if (added) font->BuildLookupTable();
 }
 
 void build_box() {
@@ -162,6 +167,7 @@ void build_box() {
 
   std::vector<FaceGroup> groups;
   for (char32_t c : f.loaded) {
+    if (is_zero_width(c)) continue;
     auto face = f.finder ? f.finder->face_for(c) : std::nullopt;
     if (!face) continue;
     auto g = std::find_if(groups.begin(), groups.end(), [&](auto& x) { return x.face == *face; });
@@ -211,7 +217,7 @@ void build_box() {
     glyph->Y1 += f.box_font->Ascent;
     glyph->Colored = 1;  // drawn in its own colours, not tinted by the text's
   }
-  add_zero_width_glyphs(f.box_font);
+  add_zero_width_glyphs(f.box_font, f.loaded);
 
   f.box_colored = !colored.empty();
   if (f.box_colored) {
@@ -321,8 +327,8 @@ bool collect_missing_glyphs(std::initializer_list<std::string_view> texts) {
       p += ImTextCharFromUtf8(&c, p, end);
       if (c == 0) break;
       if (c < 0x80 || !seen.insert(c).second) continue;
-      // Past the atlas's bound the rest of the texts show the replacement
-      // character rather than rebuild at every edit.
+      // Past the atlas's bound the rest of the texts show "?" rather than
+      // rebuild at every edit.
       if (f.shown.size() >= MAX_FALLBACK_GLYPHS) break;
       if (f.loaded_set.count(c)) {
         f.shown.push_back(c);
@@ -342,7 +348,7 @@ bool update_fonts() {
   if (f.needed.empty()) return false;
   std::vector<char32_t> fresh;
   for (char32_t c : f.needed) {
-    if (f.finder && f.finder->face_for(c))
+    if (is_zero_width(c) || (f.finder && f.finder->face_for(c)))
       fresh.push_back(c);
     else
       f.uncoverable.insert(c);
