@@ -1,5 +1,6 @@
 #include "render.hpp"
 
+#include "fonts.hpp"
 #include "theme.hpp"
 
 namespace ui {
@@ -67,6 +68,10 @@ void render(app::AppState& state, Clipboard& clipboard, UrlOpener& opener, Frame
   ImGui::End();
   // After drawing, so a copy made in this frame is counted.
   if (auto due = state.secret_copy_due_in()) request.wake_after = *due;
+
+  // Characters the boxes showed and their font lacks are baked before the
+  // next frame (the key box is masked and needs none); that frame comes at once.
+  if (collect_missing_glyphs({state.input, state.output})) request.immediate = true;
 }
 
 }  // namespace ui
