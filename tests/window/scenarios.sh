@@ -345,6 +345,7 @@ scenario_secret_clipboard() {
   [ "$gone_after" -ge 44 ] || fail "the decoded text went after $gone_after s, before the interval"
   clipboard_is "" || fail "the clipboard holds '$(get_clipboard)' instead of nothing"
   kill -0 "$APP_PID" || fail "the program died"
+}
 
 # A question mark and then an emoji, a CJK ideograph, a Hangul syllable and a
 # Hebrew, a Devanagari and a Thai letter: each must be drawn as itself, not as
