@@ -1,5 +1,6 @@
 #include "render.hpp"
 
+#include "shaped_text.hpp"
 #include "theme.hpp"
 
 namespace ui {
@@ -63,6 +64,7 @@ void render(app::AppState& state, Clipboard& clipboard, UrlOpener& opener, Frame
     }
   }
   ImGui::End();
+  if (take_shaped_text_frame_request()) request.immediate = true;
 }
 
 }  // namespace ui
