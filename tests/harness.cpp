@@ -5,7 +5,9 @@
 #include <imgui_internal.h>
 
 #include <cmath>
+#include <tuple>
 
+#include "fonts.hpp"
 #include "render.hpp"
 #include "theme.hpp"
 
@@ -40,7 +42,7 @@ const char* ImGuiTestEngine_FindItemDebugLabel(ImGuiContext*, ImGuiID) {
   return nullptr;
 }
 
-Harness::Harness(ImVec2 display)
+Harness::Harness(ImVec2 display, ui::FontFinder* finder)
     : state(app::AppState::create(clock.now(), clock, random)), display_(display) {
   ctx_ = ImGui::CreateContext();
   ImGui::SetCurrentContext(ctx_);
@@ -59,14 +61,13 @@ Harness::Harness(ImVec2 display)
     return static_cast<Harness*>(user)->system_clipboard_.c_str();
   };
   io.ClipboardUserData = this;
+  ui::set_font_services(&textures, finder);
   ui::build_fonts(1.0f);
   ui::setup_style();
-  unsigned char* pixels;
-  int w, h;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
 }
 
 Harness::~Harness() {
+  ui::release_fonts();
   ImGui::DestroyContext(ctx_);
 }
 
@@ -77,6 +78,7 @@ void Harness::frame(double dt) {
   io.DeltaTime = static_cast<float>(dt);
   items_.clear();
   g_items = &items_;
+  ui::update_fonts();
   ImGui::NewFrame();
   last_request = {};
   ui::render(state, clipboard, opener, last_request);
@@ -154,35 +156,48 @@ std::vector<DrawnRect> Harness::rects(ImU32 color) const {
 }
 
 // Every glyph is a quad whose first vertex carries the glyph's top-left UV and
-// whose second carries its top-right UV; that pair names the glyph and size.
+// whose second carries its top-right UV; that pair, in the texture the quad is
+// drawn from, names the glyph and size.
 void Harness::read_draw_data() {
-  std::map<std::pair<float, float>, std::vector<GlyphInfo>> by_uv;
-  for (ImFont* f : ImGui::GetIO().Fonts->Fonts) {
-    for (const ImFontGlyph& g : f->Glyphs) {
-      by_uv[{g.U0, g.V0}].push_back({static_cast<ImWchar>(g.Codepoint),
-                                     static_cast<int>(std::lround(f->FontSize)), &g, g.AdvanceX});
+  using Key = std::tuple<ImTextureID, float, float>;
+  std::map<Key, std::vector<GlyphInfo>> by_uv;
+  std::map<ImTextureID, ImVec2> white;
+  for (ImFontAtlas* atlas : {ImGui::GetIO().Fonts, ui::box_atlas()}) {
+    white[atlas->TexID] = atlas->TexUvWhitePixel;
+    for (ImFont* f : atlas->Fonts) {
+      for (const ImFontGlyph& g : f->Glyphs) {
+        by_uv[{atlas->TexID, g.U0, g.V0}].push_back({static_cast<ImWchar>(g.Codepoint),
+                                                     static_cast<int>(std::lround(f->FontSize)), &g,
+                                                     g.AdvanceX});
+      }
     }
   }
-  const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
   texts_.clear();
   white_quads_.clear();
   ImDrawData* dd = ImGui::GetDrawData();
   for (int l = 0; l < dd->CmdListsCount; ++l) {
     const ImDrawList* dl = dd->CmdLists[l];
     const auto& vb = dl->VtxBuffer;
+    // The texture each vertex is drawn with, from the commands' indices.
+    std::vector<ImTextureID> tex(static_cast<std::size_t>(vb.Size), nullptr);
+    for (const ImDrawCmd& cmd : dl->CmdBuffer)
+      for (unsigned e = 0; e < cmd.ElemCount; ++e)
+        tex[dl->IdxBuffer[static_cast<int>(cmd.IdxOffset + e)] + cmd.VtxOffset] = cmd.TextureId;
     int run = -1;  // index into texts_
     float run_next_x = 0, run_advance = 0;
     for (int i = 0; i + 3 < vb.Size; ++i) {
       const ImDrawVert& v = vb[i];
-      if (v.uv.x == white.x && v.uv.y == white.y && vb[i + 1].uv.x == white.x &&
-          vb[i + 2].uv.x == white.x && vb[i + 3].uv.x == white.x && v.pos.y == vb[i + 1].pos.y &&
-          v.pos.x == vb[i + 3].pos.x && vb[i + 2].pos.x == vb[i + 1].pos.x) {
+      const ImTextureID t = tex[static_cast<std::size_t>(i)];
+      const ImVec2 w = white.count(t) ? white[t] : ImVec2(-1, -1);
+      if (v.uv.x == w.x && v.uv.y == w.y && vb[i + 1].uv.x == w.x && vb[i + 2].uv.x == w.x &&
+          vb[i + 3].uv.x == w.x && v.pos.y == vb[i + 1].pos.y && v.pos.x == vb[i + 3].pos.x &&
+          vb[i + 2].pos.x == vb[i + 1].pos.x) {
         white_quads_.push_back({v.pos, vb[i + 2].pos, v.col});
         i += 3;
         run = -1;
         continue;
       }
-      auto it = by_uv.find({v.uv.x, v.uv.y});
+      auto it = by_uv.find({t, v.uv.x, v.uv.y});
       if (it == by_uv.end()) continue;
       const GlyphInfo* gi = nullptr;
       for (const auto& cand : it->second)
@@ -191,8 +206,11 @@ void Harness::read_draw_data() {
           gi = &cand;
       if (!gi) continue;
       const ImVec2 origin(v.pos.x - gi->glyph->X0, v.pos.y - gi->glyph->Y0);
+      // A colour glyph is drawn untinted (white); the run keeps its colour.
+      const ImU32 col =
+          gi->glyph->Colored && run >= 0 ? texts_[static_cast<std::size_t>(run)].color : v.col;
       DrawnText* r = run >= 0 ? &texts_[static_cast<std::size_t>(run)] : nullptr;
-      bool continues = r && r->color == v.col && r->size == gi->size &&
+      bool continues = r && r->color == col && r->size == gi->size &&
                        std::fabs(r->pos.y - origin.y) < 0.5f && origin.x >= run_next_x - 0.5f;
       if (continues) {
         const int spaces = static_cast<int>(std::lround((origin.x - run_next_x) / run_advance));
@@ -202,7 +220,7 @@ void Harness::read_draw_data() {
           r->text.append(static_cast<std::size_t>(spaces), ' ');
       }
       if (!continues) {
-        texts_.push_back({"", v.col, gi->size, origin, 0});
+        texts_.push_back({"", col, gi->size, origin, 0});
         run = static_cast<int>(texts_.size()) - 1;
         r = &texts_.back();
         run_advance = gi->advance;

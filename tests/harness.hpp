@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,6 +33,27 @@ struct FakeOpener : ui::UrlOpener {
   }
 };
 
+// Textures kept in memory: what the UI handed over, with its pixels.
+struct FakeTextures : ui::TextureService {
+  struct Texture {
+    ui::PixelFormat format;
+    int width, height;
+    std::vector<unsigned char> pixels;
+  };
+  std::map<ImTextureID, Texture> live;
+  bool alpha8 = true;  // a GL with swizzles
+  int created = 0;
+  bool has_alpha8() const override { return alpha8; }
+  ImTextureID create(ui::PixelFormat format, int w, int h, const unsigned char* px) override {
+    const std::size_t bytes =
+        static_cast<std::size_t>(w) * h * (format == ui::PixelFormat::Alpha8 ? 1 : 4);
+    auto* id = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(++created));
+    live[id] = {format, w, h, std::vector<unsigned char>(px, px + bytes)};
+    return id;
+  }
+  void destroy(ImTextureID id) override { live.erase(id); }
+};
+
 // One run of text as drawn: glyphs of one colour and size on one line, with
 // the spaces between them restored from the monospace advance.
 struct DrawnText {
@@ -50,8 +72,11 @@ struct DrawnRect {
 
 class Harness {
  public:
-  explicit Harness(ImVec2 display = {640, 560});
+  // `finder` supplies fallback fonts; none by default.
+  explicit Harness(ImVec2 display = {640, 560}, ui::FontFinder* finder = nullptr);
   ~Harness();
+
+  FakeTextures textures;
 
   FakeClock clock;
   FakeRandom random;
@@ -61,7 +86,8 @@ class Harness {
   ui::FrameRequest last_request;
   bool read_back = true;  // benchmarks turn off reading back what was drawn
 
-  // One frame of `render`, after advancing the clock by `dt` seconds.
+  // One frame of `render`, after advancing the clock by `dt` seconds; the
+  // fonts are brought up to date before it, as the shell does.
   void frame(double dt = 1.0 / 60);
   void frames(int n, double dt = 1.0 / 60) {
     for (int i = 0; i < n; ++i) frame(dt);

@@ -15,6 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "fonts.hpp"
+#include "gl_textures.hpp"
+#include "shaped_text.hpp"
+#include "system_fonts.hpp"
 #include "theme.hpp"
 
 namespace platform {
@@ -94,6 +98,19 @@ float content_scale(GLFWwindow* w) {
   return std::max(1.0f, std::max(x, y));
 }
 
+// The OpenGL3 backend makes its own RGBA copy of the font atlas when it first
+// builds its shaders. It is handed a one-pixel atlas for that and its texture
+// is dropped: the program's atlases go through GlTextures instead.
+void create_renderer_objects() {
+  ImFontAtlas* fonts = ImGui::GetIO().Fonts;
+  fonts->TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(sizeof(unsigned int)));
+  fonts->TexPixelsRGBA32[0] = 0xFFFFFFFF;
+  fonts->TexWidth = fonts->TexHeight = 1;
+  ImGui_ImplOpenGL3_CreateDeviceObjects();
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  fonts->ClearTexData();
+}
+
 int fail() {
   std::fprintf(stderr, "Error: %s\n", g_last_error.c_str());
   return 1;
@@ -135,14 +152,19 @@ int run_shell(const char* app_name, const WindowDescription& desc, const AppFact
   io.LogFilename = nullptr;
   io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
   io.ConfigInputTextCursorBlink = false;  // a focused box must not keep the program awake
-  ui::build_fonts(scale);
-  ui::setup_style();
   install_wake_callbacks(window);
   ImGui_ImplGlfw_InitForOpenGL(window, true);
   // In front of Dear ImGui's own, which feed_queued_input calls in turn.
   glfwSetKeyCallback(window, on_key);
   glfwSetCharCallback(window, on_char);
   ImGui_ImplOpenGL3_Init("#version 130");
+  create_renderer_objects();
+  GlTextures textures;
+  SystemFonts system_fonts(ui::main_font_data());
+  ui::set_font_services(&textures, &system_fonts);
+  ui::set_shaped_text_services(&textures, &system_fonts);
+  ui::build_fonts(scale);
+  ui::setup_style();
 
   std::unique_ptr<Application> app = factory(window);
 
@@ -166,12 +188,12 @@ int run_shell(const char* app_name, const WindowDescription& desc, const AppFact
 
     if (float s = content_scale(window); s != scale) {
       scale = s;
-      ImGui_ImplOpenGL3_DestroyFontsTexture();
       ui::build_fonts(scale);
       ImGui::GetStyle() = ImGuiStyle();
       ui::setup_style();
-      ImGui_ImplOpenGL3_CreateFontsTexture();
     }
+    // Characters the last frame's boxes lacked, baked before this frame.
+    ui::update_fonts();
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
@@ -194,6 +216,8 @@ int run_shell(const char* app_name, const WindowDescription& desc, const AppFact
 
   // Cleanup
   app.reset();
+  ui::release_fonts();
+  ui::reset_shaped_text();
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplGlfw_Shutdown();
   ImGui::DestroyContext();

@@ -12,18 +12,16 @@
 #include <utility>
 #include <vector>
 
+#include "fonts.hpp"
 #include "glyph_atlas.hpp"
 #include "text_layout.hpp"
-
-extern "C" const unsigned char brindova_font_ttf[];
-extern "C" const unsigned char brindova_font_ttf_end[];
 
 namespace ui {
 namespace {
 
 struct Shaped {
-  text::FaceFinder finder;
-  AtlasUploader uploader;
+  TextureService* textures = nullptr;
+  FontFinder* finder = nullptr;
   std::unique_ptr<text::FontSet> fonts;
   text::GlyphAtlas atlas;
   ImTextureID texture = nullptr;
@@ -36,8 +34,8 @@ struct Shaped {
   text::Layout layout;
   std::vector<const text::AtlasGlyph*> quads;  // per glyph; null where nothing is drawn
 
-  std::string pending;      // a new text that gets its layout in a later frame
-  bool frame_owed = false;  // a layout was put off this frame
+  std::string pending;  // a new text that gets its layout in a later frame
+  ShapedFrame frame;
 
   // needs_shaping's last answer, so a text is classified once.
   std::string classified;
@@ -52,9 +50,19 @@ Shaped& shaped() {
 text::FontSet& fonts() {
   Shaped& s = shaped();
   if (!s.fonts) {
-    const std::span<const std::uint8_t> hack(
-        brindova_font_ttf, static_cast<std::size_t>(brindova_font_ttf_end - brindova_font_ttf));
-    s.fonts = std::make_unique<text::FontSet>(hack, s.finder);
+    const std::span<const unsigned char> hack = main_font_data();
+    text::FaceFinder find;
+    if (s.finder)
+      // The finder picks the colour face for pictographs by itself.
+      find = [finder = s.finder](char32_t c, bool) -> std::optional<text::FaceFile> {
+        const std::optional<FallbackFace> f = finder->face_for(c);
+        if (!f) return std::nullopt;
+        return text::FaceFile{
+            f->path,
+            static_cast<unsigned>(f->index),
+            {reinterpret_cast<const std::uint8_t*>(f->data.data()), f->data.size()}};
+      };
+    s.fonts = std::make_unique<text::FontSet>(hack, std::move(find));
   }
   return *s.fonts;
 }
@@ -105,17 +113,20 @@ void resolve_glyphs(Shaped& s) {
 
 }  // namespace
 
-void set_shaped_text_services(text::FaceFinder finder, AtlasUploader uploader) {
+void set_shaped_text_services(TextureService* textures, FontFinder* finder) {
   reset_shaped_text();
-  shaped().finder = std::move(finder);
-  shaped().uploader = std::move(uploader);
+  shaped().textures = textures;
+  shaped().finder = finder;
 }
 
 void reset_shaped_text() {
   Shaped& s = shaped();
+  if (s.texture && s.textures) s.textures->destroy(s.texture);
+  s.texture = nullptr;
+  s.text.clear();
   s.have_layout = false;
   s.pending.clear();
-  s.frame_owed = false;
+  s.frame = {};
   s.quads.clear();
   s.atlas = text::GlyphAtlas();
   s.uploaded = UINT64_MAX;
@@ -125,7 +136,7 @@ void reset_shaped_text() {
 
 bool needs_shaping(std::string_view str, const ImFont& font) {
   Shaped& s = shaped();
-  if (!s.uploader) return false;
+  if (!s.textures) return false;
   if (str == s.classified) return s.classified_as;
   bool result = false;
   for (const text::CodePoint& cp : text::decode_utf8(str))
@@ -141,10 +152,11 @@ bool needs_shaping(std::string_view str, const ImFont& font) {
 std::optional<float> shaped_text_height(std::string_view str, float wrap) {
   Shaped& s = shaped();
   const float size = ImGui::GetFontSize();
+  s.frame.drew_output = true;
   if (s.have_layout && s.text == str && s.size == size && s.wrap == wrap) return s.layout.height();
   if (s.text != str && s.pending != str) {
     s.pending.assign(str);
-    s.frame_owed = true;
+    s.frame.layout_owed = true;
     return std::nullopt;
   }
   s.pending.clear();
@@ -155,7 +167,10 @@ std::optional<float> shaped_text_height(std::string_view str, float wrap) {
   s.have_layout = true;
   resolve_glyphs(s);
   if (s.atlas.generation() != s.uploaded && s.atlas.side() > 0) {
-    s.texture = s.uploader(s.texture, s.atlas.side(), s.atlas.pixels());
+    const ImTextureID fresh = s.textures->create(PixelFormat::Rgba32, s.atlas.side(),
+                                                 s.atlas.side(), s.atlas.pixels().data());
+    if (s.texture) s.textures->destroy(s.texture);
+    s.texture = fresh;
     s.uploaded = s.atlas.generation();
   }
   return s.layout.height();
@@ -185,8 +200,8 @@ void draw_shaped_text(ImDrawList* dl, ImVec2 origin, ImU32 color) {
   dl->PopTextureID();
 }
 
-bool take_shaped_text_frame_request() {
-  return std::exchange(shaped().frame_owed, false);
+ShapedFrame take_shaped_frame() {
+  return std::exchange(shaped().frame, ShapedFrame{});
 }
 
 }  // namespace ui

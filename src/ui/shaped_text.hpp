@@ -7,24 +7,20 @@
 #include <imgui.h>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
-#include <span>
 #include <string_view>
 
-#include "font_set.hpp"
+#include "services.hpp"
 
 namespace ui {
 
-// Puts the atlas's RGBA pixels (side × side) on the GPU: returns the texture
-// to draw with, replacing `old` (null the first time).
-using AtlasUploader =
-    std::function<ImTextureID(ImTextureID old, int side, std::span<const std::uint8_t> rgba)>;
-
-// Called once by the shell before the first frame. Without it, every text
-// takes the toolkit's path.
-void set_shaped_text_services(text::FaceFinder finder, AtlasUploader uploader);
-// Releases the faces and the atlas (the texture is the uploader's to free).
+// Where the atlas goes and where faces for missing characters are looked for
+// (`finder` may be null: the program's font alone). Set by the shell before
+// the first frame; both must outlive the shaped text or the next call.
+// Without it every text takes the toolkit's path.
+void set_shaped_text_services(TextureService* textures, FontFinder* finder);
+// Frees the atlas's texture, the faces and the layout (before the renderer
+// goes away).
 void reset_shaped_text();
 
 // Whether `text` must take the shaped path to read right in `font`: some
@@ -40,8 +36,12 @@ std::optional<float> shaped_text_height(std::string_view text, float wrap);
 // first line, pixels) in `color`.
 void draw_shaped_text(ImDrawList* dl, ImVec2 origin, ImU32 color);
 
-// Whether a layout was put off in this frame, so another frame must follow
-// at once; clears the request.
-bool take_shaped_text_frame_request();
+// What the shaped path did in this frame, read (and cleared) once the frame
+// is drawn.
+struct ShapedFrame {
+  bool drew_output = false;  // the output box took the shaped path
+  bool layout_owed = false;  // a new text's layout was put off: another frame must follow at once
+};
+ShapedFrame take_shaped_frame();
 
 }  // namespace ui

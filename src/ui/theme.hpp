@@ -30,9 +30,7 @@ inline constexpr int FONT_SIZES[] = {9, 10, 11, 12, 13, 18, 22, 26};
 float pt(float points);
 float ui_scale();
 
-// Bakes the embedded monospace font at every size for `scale` into the
-// current context's atlas (the renderer uploads it afterwards).
-void build_fonts(float scale);
+// The monospace font at `size` points (fonts.hpp builds them).
 ImFont* font(int size);
 
 // Once per context: the widget colours the palette leaves open.

@@ -120,6 +120,7 @@ std::optional<FaceId> FontSet::load(const FaceFile& file) {
   for (std::size_t i = 0; i < faces_.size(); ++i)
     if (faces_[i]->key == key) return static_cast<FaceId>(i);
   if (faces_.size() >= 64) return std::nullopt;  // a bound on open files and memory
+  if (!file.data.empty()) return add_face(file.data, file.index, key);
   const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat st {};

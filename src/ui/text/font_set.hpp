@@ -23,6 +23,9 @@ namespace text {
 struct FaceFile {
   std::string path;
   unsigned index = 0;
+  // The file's bytes when the caller has it mapped already (and keeps it
+  // mapped while the set lives); otherwise the set maps `path` itself.
+  std::span<const std::uint8_t> data = {};
 };
 
 // Where fallback faces come from: the face to use for a code point that no
