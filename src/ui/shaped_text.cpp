@@ -33,6 +33,7 @@ struct Shaped {
   bool have_layout = false;
   text::Layout layout;
   std::vector<const text::AtlasGlyph*> quads;  // per glyph; null where nothing is drawn
+  int layouts = 0;
 
   std::string pending;  // a new text that gets its layout in a later frame
   ShapedFrame frame;
@@ -132,6 +133,7 @@ void reset_shaped_text() {
   s.uploaded = UINT64_MAX;
   s.classified.clear();
   s.fonts.reset();
+  s.layouts = 0;
 }
 
 bool needs_shaping(std::string_view str, const ImFont& font) {
@@ -164,6 +166,7 @@ std::optional<float> shaped_text_height(std::string_view str, float wrap) {
   s.size = size;
   s.wrap = wrap;
   s.layout = text::layout_text(str, fonts(), size, wrap);
+  ++s.layouts;
   s.have_layout = true;
   resolve_glyphs(s);
   if (s.atlas.generation() != s.uploaded && s.atlas.side() > 0) {
@@ -202,6 +205,11 @@ void draw_shaped_text(ImDrawList* dl, ImVec2 origin, ImU32 color) {
 
 ShapedFrame take_shaped_frame() {
   return std::exchange(shaped().frame, ShapedFrame{});
+}
+
+ShapedStats shaped_text_stats() {
+  const Shaped& s = shaped();
+  return {s.texture, s.atlas.side(), s.atlas.glyph_count(), s.layouts};
 }
 
 }  // namespace ui

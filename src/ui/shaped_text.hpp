@@ -44,4 +44,13 @@ struct ShapedFrame {
 };
 ShapedFrame take_shaped_frame();
 
+// Figures for tests and measurements.
+struct ShapedStats {
+  ImTextureID texture;       // the atlas's, null before the first shaped text
+  int atlas_side;            // pixels
+  std::size_t atlas_glyphs;  // rasterised so far
+  int layouts;               // made since the services were set
+};
+ShapedStats shaped_text_stats();
+
 }  // namespace ui
