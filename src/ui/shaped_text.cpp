@@ -118,6 +118,9 @@ void set_shaped_text_services(TextureService* textures, FontFinder* finder) {
   reset_shaped_text();
   shaped().textures = textures;
   shaped().finder = finder;
+  // The program's own face now, at start-up, rather than in the frame that
+  // first meets a text to classify.
+  if (textures) fonts();
 }
 
 void reset_shaped_text() {
