@@ -289,7 +289,9 @@ Layout layout_text(std::string_view text, FontSet& fonts, float size_px, float w
 
   const std::vector<CodePoint> cps = decode_utf8(text);
   std::vector<std::uint32_t> utf32(cps.size());
-  for (std::size_t i = 0; i < cps.size(); ++i) utf32[i] = cps[i].value;
+  // Fonts have no glyph for a tab: it shapes as a space, and stays a place
+  // where a line may break.
+  for (std::size_t i = 0; i < cps.size(); ++i) utf32[i] = cps[i].value == '\t' ? ' ' : cps[i].value;
   const std::vector<bool> starts = grapheme_starts(cps);
   hb_buffer_t* buffer = hb_buffer_create();
   const Context cx{text, cps, utf32, starts, fonts, buffer, out.em_px, out};
