@@ -52,6 +52,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://ostmere.org")
 # for the output box's text layout) become versioned Depends through shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils")
+# Fallback fonts for scripts and emoji the built-in font lacks; without them
+# such characters show as the replacement character.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-core, fonts-noto-cjk, fonts-noto-color-emoji")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

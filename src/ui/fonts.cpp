@@ -23,14 +23,14 @@ namespace {
 constexpr int BOX_SIZE = 13;
 
 // The boxes' size: Latin with its supplements, Greek, Cyrillic, general
-// punctuation (dashes, middle dot, bullet), arrows, geometric shapes, and the
-// replacement character that stands in for anything no font has.
+// punctuation (dashes, middle dot, bullet), arrows and geometric shapes.
+// Anything no font has shows as "?" (Hack has no U+FFFD).
 constexpr ImWchar BOX_RANGES[] = {
-    0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x052F, 0x2000, 0x206F, 0x20A0,
-    0x20CF, 0x2190, 0x21FF, 0x2500, 0x25FF, 0xFFFD, 0xFFFD, 0,
+    0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x052F, 0x2000, 0x206F,
+    0x20A0, 0x20CF, 0x2190, 0x21FF, 0x2500, 0x25FF, 0,
 };
 // Every other size shows only the program's own texts: Latin-1 is all they use.
-constexpr ImWchar LABEL_RANGES[] = {0x0020, 0x00FF, 0xFFFD, 0xFFFD, 0};
+constexpr ImWchar LABEL_RANGES[] = {0x0020, 0x00FF, 0};
 
 // Zero-width space, non-joiner and joiner; word joiner; variation selectors
 // (VS15 text, VS16 emoji presentation); byte order mark.
@@ -51,11 +51,12 @@ struct Fonts {
 
   std::vector<char32_t> loaded;  // fallback characters in the boxes' atlas
   std::unordered_set<char32_t> loaded_set;
-  std::unordered_set<char32_t> uncoverable;  // no installed font has them
-  std::vector<char32_t> needed;              // collected after the last frame
-  std::vector<char32_t> shown;               // fallback characters the texts show
-  std::vector<std::string> last_texts;       // what `needed` and `shown` were taken from
-  std::vector<std::vector<ImWchar>> ranges;  // the merged faces' ranges, alive until rebuilt
+  std::unordered_set<char32_t> uncoverable;    // no installed font has them
+  std::vector<char32_t> needed;                // collected after the last frame
+  std::vector<char32_t> shown;                 // fallback characters the texts show
+  std::vector<std::string> last_texts;         // what `needed` and `shown` were taken from
+  std::vector<std::vector<ImWchar>> ranges;    // the merged faces' ranges, alive until rebuilt
+  std::map<char32_t, ColorGlyph> color_cache;  // at the current scale: drawn once, not per rebuild
 };
 
 Fonts& fonts() {
@@ -162,18 +163,23 @@ void build_box() {
   struct Colored {
     char32_t cp;
     int rect;
-    ColorGlyph glyph;
+    const ColorGlyph* glyph;
   };
   std::vector<Colored> colored;
   for (const FaceGroup& g : groups) {
     if (g.face.color) {
       for (char32_t c : g.chars) {
-        auto glyph = f.finder->render_color(g.face, c, px);
-        if (!glyph) continue;
+        auto cached = f.color_cache.find(c);
+        if (cached == f.color_cache.end()) {
+          auto glyph = f.finder->render_color(g.face, c, px);
+          if (!glyph) continue;
+          cached = f.color_cache.emplace(c, std::move(*glyph)).first;
+        }
+        const ColorGlyph& glyph = cached->second;
         const int rect = atlas.AddCustomRectFontGlyph(f.box_font, static_cast<ImWchar>(c),
-                                                      glyph->width, glyph->height, glyph->advance,
-                                                      ImVec2(glyph->left, -glyph->top));
-        colored.push_back({c, rect, std::move(*glyph)});
+                                                      glyph.width, glyph.height, glyph.advance,
+                                                      ImVec2(glyph.left, -glyph.top));
+        colored.push_back({c, rect, &glyph});
       }
       continue;
     }
@@ -209,9 +215,9 @@ void build_box() {
     atlas.GetTexDataAsRGBA32(&pixels, &w, &h);
     for (const Colored& c : colored) {
       const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(c.rect);
-      for (int y = 0; y < c.glyph.height; ++y)
-        std::copy_n(&c.glyph.rgba[static_cast<std::size_t>(y * c.glyph.width * 4)],
-                    c.glyph.width * 4,
+      for (int y = 0; y < c.glyph->height; ++y)
+        std::copy_n(&c.glyph->rgba[static_cast<std::size_t>(y * c.glyph->width * 4)],
+                    c.glyph->width * 4,
                     pixels + (static_cast<std::size_t>(r->Y + y) * w + r->X) * 4);
     }
   }
@@ -226,6 +232,7 @@ void build_box() {
     return true;
   });
   f.loaded_set = {f.loaded.begin(), f.loaded.end()};
+  std::erase_if(f.color_cache, [&](const auto& e) { return !f.loaded_set.count(e.first); });
 }
 
 }  // namespace
@@ -242,6 +249,7 @@ std::span<const unsigned char> main_font_data() {
 }
 
 void set_font_services(TextureService* textures, FontFinder* finder) {
+  release_fonts();
   Fonts& f = fonts();
   f.textures = textures;
   f.finder = finder;
@@ -251,12 +259,13 @@ void set_font_services(TextureService* textures, FontFinder* finder) {
   f.needed.clear();
   f.shown.clear();
   f.last_texts.clear();
-  f.label_texture = f.box_texture = nullptr;
+  f.color_cache.clear();
 }
 
 void build_fonts(float scale) {
   Fonts& f = fonts();
   IM_ASSERT(f.textures && "set_font_services first");
+  if (scale != f.scale) f.color_cache.clear();
   f.scale = scale;
   build_labels();
   build_box();

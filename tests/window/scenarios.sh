@@ -188,6 +188,53 @@ scenario_monkey() {
   close_and_expect_success "after the monkey"
 }
 
+# A question mark and then an emoji, a CJK ideograph, a Hangul syllable and a
+# Hebrew, a Devanagari and a Thai letter: each must be drawn as itself, not as
+# the "?" that stands for a missing glyph, in the input box and, after a round
+# trip, in the output box.
+scenario_scripts() {
+  source "$(dirname "${BASH_SOURCE[0]}")/cells.sh"
+  local text='?  🎉  你  안  ש  न  ส'
+  start_app
+  skip_splash
+  # Cell rows of the first line of the input and of the output box.
+  local input_line="44 108 552 22" output_line="44 338 552 22"
+  check_line() {  # check_line WHERE: the cells in $WORK/cells
+    local n
+    n=$(wc -l <"$WORK/cells")
+    [ "$n" = 7 ] || { note "$1: $n cells"; return 1; }
+    local question
+    question=$(awk 'NR == 1 {print $4}' "$WORK/cells")
+    awk -v q="$question" 'NR > 1 && $4 == q {bad = 1} END {exit bad}' "$WORK/cells" ||
+      { note "$1: a character is drawn as \"?\""; return 1; }
+    local colourful
+    colourful=$(awk 'NR == 2 {print $3}' "$WORK/cells")
+    [ "$colourful" -gt 20 ] || { note "$1: the emoji has $colourful coloured pixels"; return 1; }
+  }
+  # Waits for the frame after the paste, in which the new glyphs are baked.
+  wait_line() {  # wait_line WHERE X Y W H
+    local where=$1
+    shift
+    for _ in $(seq 30); do
+      import -window root "$WORK/shot.png"
+      cells "$WORK/shot.png" "$@" >"$WORK/cells"
+      check_line "$where" >/dev/null && return 0
+      sleep 0.2
+    done
+    check_line "$where" || true
+    fail "$where: not every character is visible"
+  }
+  paste_into_input "$text"
+  click_at 320 20  # away from the box, so no text cursor stands next to the last letter
+  wait_line input $input_line
+  [ -n "${SHOTS:-}" ] && { mkdir -p "$SHOTS"; import -window "$WIN" "$SHOTS/scripts-input.png"; }
+  round_trip "$text" "key"
+  xdotool mousemove 600 150
+  wait_line output $output_line
+  [ -n "${SHOTS:-}" ] && import -window "$WIN" "$SHOTS/scripts-output.png"
+  return 0
+}
+
 # Decoded messages in scripts the toolkit cannot lay out: each comes back
 # exact; right-to-left text sits against the output box's right edge, Latin
 # against its left, and shaped Arabic joins its letters, so its ink forms
