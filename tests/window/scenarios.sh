@@ -244,9 +244,9 @@ scenario_shaped_output() {
   skip_splash
   local shots=${SHOTS:-$WORK}
   mkdir -p "$shots"
-  local -a names=(arabic hebrew hindi thai emoji latin)
-  local -a texts=("سلام عليكم" "שלום 123 abc עולם" "नमस्ते क्षमा" "สวัสดีครับ"
-                  "🇺🇦 👨‍👩‍👧 👍🏽 ok" "Meet at the old mill at seven.")
+  local -a names=(arabic hebrew hindi-thai-emoji latin)
+  local -a texts=("سلام عليكم" "שלום 123 abc עולם" "नमस्ते क्षमा สวัสดีครับ 🇺🇦 👨‍👩‍👧 👍🏽"
+                  "Meet at the old mill at seven.")
   local i
   for i in "${!names[@]}"; do
     local name=${names[$i]} text=${texts[$i]}
