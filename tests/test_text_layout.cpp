@@ -10,9 +10,9 @@
 
 #include "cipher.hpp"
 #include "glyph_atlas.hpp"
-#include "text_layout.hpp"
 #include "seed.hpp"
 #include "text_fonts.hpp"
+#include "text_layout.hpp"
 
 namespace {
 
@@ -216,6 +216,18 @@ TEST(TextLayout, WrapsAfterSpacesAndNeverInsideACluster) {
       lines.push_back(c.text.substr(ln.text_begin, ln.text_end - ln.text_begin));
     EXPECT_EQ(lines, c.lines);
   }
+}
+
+// With no fallback face installed, a character the program's font lacks is
+// drawn as the toolkit draws it: "?", since Hack has no replacement character.
+TEST(TextLayout, UncoveredCharactersShowTheReplacementCharacter) {
+  text::FontSet alone(text_fonts::hack_bytes(), nullptr);
+  const text::Layout l = text::layout_text("aب", alone, SIZE, WIDE);
+  ASSERT_EQ(l.glyphs.size(), 2u);
+  hb_codepoint_t replacement = 0;
+  ASSERT_TRUE(hb_font_get_nominal_glyph(alone.face(0).hb, '?', &replacement));
+  EXPECT_NE(l.glyphs[0].id, replacement);
+  EXPECT_EQ(l.glyphs[1].id, replacement);
 }
 
 TEST(TextLayout, EmptyLinesKeepTheirPlace) {

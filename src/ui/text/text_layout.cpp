@@ -110,6 +110,14 @@ void shape(const Context& cx, Run& run) {
   run.infos.assign(info, info + n);
   run.pos.assign(pos, pos + n);
   run.scale = cx.em_px / static_cast<float>(face.upem);
+  // A character no face covers shows as the toolkit shows it (the
+  // replacement character, or "?" in a font without one) rather than as the
+  // font's empty box.
+  hb_codepoint_t replacement = 0;
+  if (run.face == 0 && (hb_font_get_nominal_glyph(face.hb, 0xFFFD, &replacement) ||
+                        hb_font_get_nominal_glyph(face.hb, '?', &replacement)))
+    for (hb_glyph_info_t& g : run.infos)
+      if (g.codepoint == 0) g.codepoint = replacement;
 }
 
 // Appends the run's units in logical order.
