@@ -129,6 +129,25 @@ TEST(TextLayout, ArabicLettersJoin) {
   }
 }
 
+// Spaces between words of a fallback script stay in that script's face (and
+// width); elsewhere they are the program's font's.
+TEST(TextLayout, SpacesKeepTheFaceOfTheirWords) {
+  const struct {
+    std::string text;
+    bool fallback;  // the space is drawn with the words' fallback face
+  } cases[] = {{"سلام عليكم", true}, {"שלום עולם", true}, {"hello world", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const text::Layout l = text::layout_text(c.text, fonts(), SIZE, WIDE);
+    const auto space = static_cast<std::uint32_t>(c.text.find(' '));
+    const auto g = std::find_if(l.glyphs.begin(), l.glyphs.end(),
+                                [&](const text::Glyph& x) { return x.cluster == space; });
+    ASSERT_NE(g, l.glyphs.end());
+    EXPECT_EQ(g->face != 0, c.fallback);
+    EXPECT_EQ(g->face, l.glyphs.front().face);
+  }
+}
+
 TEST(TextLayout, ParagraphsAlignToTheirStartingSide) {
   const float wrap = 300;
   const text::Layout l = text::layout_text("مرحبا\nhello\nשלום", fonts(), SIZE, wrap);

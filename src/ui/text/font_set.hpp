@@ -56,6 +56,7 @@ class FontSet {
   // the primary face (which draws its "missing" box) if none does.
   FaceId face_for(std::span<const CodePoint> cluster);
   const Face& face(FaceId id) const { return *faces_[id]; }
+  bool has_glyph(FaceId id, char32_t c) const { return covers(id, c); }
   std::size_t size() const { return faces_.size(); }
 
   // The toolkit sizes a font so that ascent minus descent spans `size_px`;

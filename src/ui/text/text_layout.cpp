@@ -80,7 +80,13 @@ std::vector<Run> itemize(const Context& cx, std::uint32_t b, std::uint32_t e,
   while (i < e) {
     std::uint32_t j = i + 1;
     while (j < e && !cx.starts[j]) ++j;
-    const FaceId face = cx.fonts.face_for(std::span<const CodePoint>(cx.cps.data() + i, j - i));
+    FaceId face = cx.fonts.face_for(std::span<const CodePoint>(cx.cps.data() + i, j - i));
+    // A space between words of a fallback script keeps that script's face,
+    // so it has that font's width (Hack's monospace space is twice as wide).
+    if (j == i + 1 && is_break_space(cx.cps[i].value) && !runs.empty()) {
+      const FaceId prev = runs.back().face;
+      if (!cx.fonts.face(prev).color && cx.fonts.has_glyph(prev, cx.cps[i].value)) face = prev;
+    }
     const hb_script_t script = scripts[i - b];
     const FriBidiLevel level = levels[i - b];
     if (!runs.empty() && runs.back().face == face && runs.back().script == script &&
