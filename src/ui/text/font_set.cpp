@@ -57,7 +57,6 @@ std::int16_t read_i16(hb_blob_t* blob, unsigned offset) {
 
 FontSet::FontSet(std::span<const std::uint8_t> primary, FaceFinder finder)
     : finder_(std::move(finder)) {
-  FT_Init_FreeType(&ft_lib_);
   add_face(primary, 0, "primary");
   if (faces_.empty()) return;
   // The toolkit's size is ascent minus descent from the horizontal header.
@@ -73,9 +72,9 @@ FontSet::FontSet(std::span<const std::uint8_t> primary, FaceFinder finder)
 FontSet::~FontSet() {
   for (auto& f : faces_) {
     hb_font_destroy(f->hb);
-    FT_Done_Face(f->ft);
+    if (f->ft) FT_Done_Face(f->ft);
   }
-  FT_Done_FreeType(ft_lib_);
+  if (ft_lib_) FT_Done_FreeType(ft_lib_);
 }
 
 float FontSet::baseline_px(float size_px) const {
@@ -87,32 +86,51 @@ float FontSet::baseline_px(float size_px) const {
 
 std::optional<FaceId> FontSet::add_face(std::span<const std::uint8_t> data, unsigned index,
                                         std::string key) {
-  auto f = std::make_unique<Face>();
-  if (FT_New_Memory_Face(ft_lib_, data.data(), static_cast<FT_Long>(data.size()),
-                         static_cast<FT_Long>(index), &f->ft) != 0)
-    return std::nullopt;
   hb_blob_t* blob =
       hb_blob_create(reinterpret_cast<const char*>(data.data()), static_cast<unsigned>(data.size()),
                      HB_MEMORY_MODE_READONLY, nullptr, nullptr);
   hb_face_t* hb_face = hb_face_create(blob, index);
   hb_blob_destroy(blob);
+  if (hb_face_get_glyph_count(hb_face) == 0) {  // not a font, or no such face in the file
+    hb_face_destroy(hb_face);
+    return std::nullopt;
+  }
+  auto f = std::make_unique<Face>();
   f->hb = hb_font_create(hb_face);
   f->upem = hb_face_get_upem(hb_face);
+  // Colour bitmaps (CBDT, sbix) are drawn from their strike, not from outlines.
+  f->color = hb_ot_color_has_png(hb_face);
   hb_face_destroy(hb_face);
   // Font units throughout: the layout scales to pixels itself, so one shaping
   // result serves every size.
   hb_font_set_scale(f->hb, static_cast<int>(f->upem), static_cast<int>(f->upem));
-  f->color = FT_HAS_COLOR(f->ft) && FT_HAS_FIXED_SIZES(f->ft);
-  if (f->color) {
-    int best = 0;
-    for (int i = 0; i < f->ft->num_fixed_sizes; ++i)
-      if (f->ft->available_sizes[i].y_ppem > f->ft->available_sizes[best].y_ppem) best = i;
-    FT_Select_Size(f->ft, best);
-    f->strike_ppem = static_cast<float>(f->ft->available_sizes[best].y_ppem) / 64.0f;
-  }
   f->key = std::move(key);
+  f->data = data;
+  f->index = index;
   faces_.push_back(std::move(f));
   return static_cast<FaceId>(faces_.size() - 1);
+}
+
+FT_FaceRec_* FontSet::rasteriser(FaceId id) const {
+  Face& f = *faces_[id];
+  if (f.ft) return f.ft;
+  if (!ft_lib_ && FT_Init_FreeType(&ft_lib_) != 0) {
+    ft_lib_ = nullptr;
+    return nullptr;
+  }
+  if (FT_New_Memory_Face(ft_lib_, f.data.data(), static_cast<FT_Long>(f.data.size()),
+                         static_cast<FT_Long>(f.index), &f.ft) != 0) {
+    f.ft = nullptr;
+    return nullptr;
+  }
+  if (f.color && FT_HAS_FIXED_SIZES(f.ft)) {
+    int best = 0;
+    for (int i = 0; i < f.ft->num_fixed_sizes; ++i)
+      if (f.ft->available_sizes[i].y_ppem > f.ft->available_sizes[best].y_ppem) best = i;
+    FT_Select_Size(f.ft, best);
+    f.strike_ppem = static_cast<float>(f.ft->available_sizes[best].y_ppem) / 64.0f;
+  }
+  return f.ft;
 }
 
 std::optional<FaceId> FontSet::load(const FaceFile& file) {

@@ -36,11 +36,14 @@ using FaceId = std::uint16_t;
 
 struct Face {
   hb_font_t* hb = nullptr;  // scaled to font units
-  FT_FaceRec_* ft = nullptr;
   unsigned upem = 1000;
-  bool color = false;     // colour bitmaps (emoji)
+  bool color = false;  // colour bitmaps (emoji)
+  std::string key;     // path and index, to load each face once
+  std::span<const std::uint8_t> data;
+  unsigned index = 0;
+  // The rasteriser's side, opened on first use (see FontSet::rasteriser).
+  FT_FaceRec_* ft = nullptr;
   float strike_ppem = 0;  // the colour strike's size, for bitmap-only faces
-  std::string key;        // path and index, to load each face once
 };
 
 class FontSet {
@@ -66,7 +69,10 @@ class FontSet {
   // Distance from a line's top to its baseline, rounded as the toolkit does.
   float baseline_px(float size_px) const;
 
-  FT_LibraryRec_* freetype() const { return ft_lib_; }
+  // FreeType's view of a face for rasterising, opened on first use: shaping
+  // and coverage need only HarfBuzz, so a text that never draws a fallback
+  // glyph (and the program's start) never loads FreeType. Null on failure.
+  FT_FaceRec_* rasteriser(FaceId id) const;
 
  private:
   struct Mapping;
@@ -76,7 +82,7 @@ class FontSet {
   bool covers(FaceId id, char32_t c) const;
   bool covers_all(FaceId id, std::span<const CodePoint> cluster) const;
 
-  FT_LibraryRec_* ft_lib_ = nullptr;
+  mutable FT_LibraryRec_* ft_lib_ = nullptr;
   FaceFinder finder_;
   std::vector<std::unique_ptr<Face>> faces_;
   std::vector<std::unique_ptr<Mapping>> files_;

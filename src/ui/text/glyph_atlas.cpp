@@ -67,8 +67,9 @@ std::vector<float> downscale(const std::vector<float>& src, int w, int h, int ow
 
 bool GlyphAtlas::rasterise(const FontSet& fonts, FaceId face_id, std::uint32_t glyph, float em_px,
                            Bitmap& out) const {
+  FT_Face ft = fonts.rasteriser(face_id);
+  if (!ft) return false;
   const Face& face = fonts.face(face_id);
-  FT_Face ft = face.ft;
   if (!face.color) {
     FT_Set_Char_Size(ft, 0, static_cast<FT_F26Dot6>(std::lround(em_px * 64)), 72, 72);
     if (FT_Load_Glyph(ft, glyph, FT_LOAD_NO_HINTING | FT_LOAD_RENDER) != 0) return false;
@@ -84,7 +85,7 @@ bool GlyphAtlas::rasterise(const FontSet& fonts, FaceId face_id, std::uint32_t g
             bm.buffer[y * bm.pitch + x];
     return true;
   }
-  if (FT_Load_Glyph(ft, glyph, FT_LOAD_COLOR) != 0) return false;
+  if (face.strike_ppem <= 0 || FT_Load_Glyph(ft, glyph, FT_LOAD_COLOR) != 0) return false;
   const FT_Bitmap& bm = ft->glyph->bitmap;
   if (bm.pixel_mode != FT_PIXEL_MODE_BGRA) return false;
   const int w = static_cast<int>(bm.width), h = static_cast<int>(bm.rows);
