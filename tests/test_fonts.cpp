@@ -60,7 +60,7 @@ TEST_F(Fonts, CollectsOnlyWhatTheBoxesShowAndLack) {
   } cases[] = {
       {"plain ASCII", "", "", false, "in the built-in font"},
       {"Crème brûlée, Ωμέγα, Съешь", "", "", false, "Latin, Greek, Cyrillic: built in"},
-      {"a\u200Db\uFE0F\u200B", "", "", false, "joiners and selectors are zero-width glyphs"},
+      {"a\u200Db\uFE0F\u200B", "", "", true, "joiners and selectors get zero-width glyphs"},
       {"", "你好", "", false, "the key box is masked"},
       {"你", "", "", true, "an ideograph in the input"},
       {"", "", "안녕", true, "Hangul in the output"},
@@ -185,6 +185,19 @@ TEST_F(Fonts, TexturesAreOneChannelUntilColourAndFreedOnTheCpu) {
   h.textures.alpha8 = false;
   ui::build_fonts(1);
   EXPECT_EQ(h.textures.live.at(ImGui::GetIO().Fonts->TexID).format, ui::PixelFormat::Rgba32);
+}
+
+// Each font file is in memory once: the atlases point into the program image
+// and into the finder's mapping rather than holding copies.
+TEST_F(Fonts, FontBytesAreSharedNotCopied) {
+  h.state.input = "\xE4\xBD\xA0";  // 你
+  h.frames(2);
+  const auto cjk = system.face_for(0x4F60);
+  ASSERT_TRUE(cjk.has_value());
+  std::set<const void*> sources;
+  for (ImFontAtlas* atlas : {ImGui::GetIO().Fonts, ui::box_atlas()})
+    for (const ImFontConfig& c : atlas->ConfigData) sources.insert(c.FontData);
+  EXPECT_EQ(sources, (std::set<const void*>{ui::main_font_data().data(), cjk->data.data()}));
 }
 
 TEST_F(Fonts, TheAtlasIsBounded) {

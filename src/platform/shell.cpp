@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -164,6 +165,7 @@ int run_shell(const char* app_name, const WindowDescription& desc, const AppFact
   ui::set_font_services(&textures, &system_fonts);
   ui::set_shaped_text_services(&textures, &system_fonts);
   ui::build_fonts(scale);
+  malloc_trim(0);  // the atlas builder's scratch memory goes back to the system
   ui::setup_style();
 
   std::unique_ptr<Application> app = factory(window);

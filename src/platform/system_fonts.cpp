@@ -74,7 +74,14 @@ bool builder_can_read(FcPattern* p) {
 }  // namespace
 
 SystemFonts::SystemFonts(std::span<const unsigned char> main_font)
-    : s_(std::make_unique<State>()), main_ratio_(height_per_em(main_font, 0)) {}
+    : s_(std::make_unique<State>()), main_font_(main_font) {}
+
+// FreeType is started on first use too: measuring the main font at program
+// start would load it for every run.
+float SystemFonts::main_ratio() {
+  if (main_ratio_ == 0) main_ratio_ = height_per_em(main_font_, 0);
+  return main_ratio_;
+}
 
 SystemFonts::~SystemFonts() {
   for (auto& [key, face] : s_->color_faces) FT_Done_Face(face);
@@ -163,7 +170,7 @@ std::optional<ui::FallbackFace> SystemFonts::describe(const Candidate& c) {
   const auto data = it->second.bytes();
   auto [r, new_ratio] = s_->ratios.try_emplace({c.path, c.index}, 1.0f);
   if (new_ratio) r->second = height_per_em(data, c.index);
-  return ui::FallbackFace{c.path, c.index, data, r->second / main_ratio_, c.color};
+  return ui::FallbackFace{c.path, c.index, data, r->second / main_ratio(), c.color};
 }
 
 std::optional<ui::FallbackFace> SystemFonts::face_for(char32_t cp) {
@@ -197,7 +204,7 @@ std::optional<ui::ColorGlyph> SystemFonts::render_color(const ui::FallbackFace& 
   if (!f) return std::nullopt;
 
   // The em the main font has at this size.
-  const float em = pixel_size / main_ratio_;
+  const float em = pixel_size / main_ratio();
   float strike_ppem = em;
   if (f->num_fixed_sizes > 0) {
     // The smallest strike at least as large as the em, else the largest:

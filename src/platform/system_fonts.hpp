@@ -38,8 +38,11 @@ class SystemFonts final : public ui::FontFinder {
   void start();
   std::optional<ui::FallbackFace> describe(const Candidate& c);
 
+  float main_ratio();
+
   std::unique_ptr<State> s_;
-  float main_ratio_;
+  std::span<const unsigned char> main_font_;
+  float main_ratio_ = 0;  // 0 until measured
 };
 
 // Area-average resize of premultiplied 4-channel pixels (any channel order)

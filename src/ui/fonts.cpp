@@ -66,10 +66,22 @@ Fonts& fonts() {
 
 ImFontConfig main_config() {
   ImFontConfig cfg;
-  cfg.FontDataOwnedByAtlas = false;  // the bytes live in the program image
   cfg.OversampleH = 2;
   cfg.OversampleV = 1;
   return cfg;
+}
+
+// Dear ImGui 1.86 copies a font's bytes into the atlas unless told the atlas
+// owns them: a 19.5 MB CJK collection per rebuild, Hack once per size. It is
+// told so for the call, and then that it does not, so it neither copies nor
+// frees bytes that live in the program image or in a mapped file.
+ImFont* add_font(ImFontAtlas& atlas, std::span<const unsigned char> data, float pixels,
+                 ImFontConfig cfg, const ImWchar* ranges) {
+  cfg.FontDataOwnedByAtlas = true;
+  ImFont* f = atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(data.data()),
+                                         static_cast<int>(data.size()), pixels, &cfg, ranges);
+  atlas.ConfigData.back().FontDataOwnedByAtlas = false;
+  return f;
 }
 
 int main_font_size() {
@@ -101,10 +113,8 @@ void build_labels() {
   atlas.Clear();
   for (std::size_t i = 0; i < std::size(FONT_SIZES); ++i) {
     if (FONT_SIZES[i] == BOX_SIZE) continue;
-    ImFontConfig cfg = main_config();
-    f.labels[i] =
-        atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(brindova_font_ttf), main_font_size(),
-                                   static_cast<float>(FONT_SIZES[i]) * f.scale, &cfg, LABEL_RANGES);
+    f.labels[i] = add_font(atlas, main_font_data(), static_cast<float>(FONT_SIZES[i]) * f.scale,
+                           main_config(), LABEL_RANGES);
   }
   atlas.Build();
   upload(atlas, f.label_texture, false, f.label_w, f.label_h);
@@ -132,13 +142,18 @@ std::vector<ImWchar> ranges_of(std::vector<char32_t> chars) {
   return r;
 }
 
-void add_zero_width_glyphs(ImFont* font) {
+// Only those the texts have used: one at U+FEFF would stretch the font's
+// lookup tables from 10 to 65 thousand entries.
+void add_zero_width_glyphs(ImFont* font, const std::vector<char32_t>& chars) {
   const ImVec2 uv = font->ContainerAtlas->TexUvWhitePixel;
-  for (auto [first, last] : ZERO_WIDTH)
-    for (char32_t c = first; c <= last; ++c)
-      if (!font->FindGlyphNoFallback(static_cast<ImWchar>(c)))
-        font->AddGlyph(nullptr, static_cast<ImWchar>(c), 0, 0, 0, 0, uv.x, uv.y, uv.x, uv.y, 0);
-  font->BuildLookupTable();
+  bool added = false;
+  for (char32_t c : chars) {
+    if (is_zero_width(c) && !font->FindGlyphNoFallback(static_cast<ImWchar>(c))) {
+      font->AddGlyph(nullptr, static_cast<ImWchar>(c), 0, 0, 0, 0, uv.x, uv.y, uv.x, uv.y, 0);
+      added = true;
+    }
+  }
+  if (added) font->BuildLookupTable();
 }
 
 void build_box() {
@@ -148,12 +163,11 @@ void build_box() {
   atlas.Flags |= ImFontAtlasFlags_NoMouseCursors;
   f.ranges.clear();
   const float px = BOX_SIZE * f.scale;
-  ImFontConfig cfg = main_config();
-  f.box_font = atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(brindova_font_ttf),
-                                          main_font_size(), px, &cfg, BOX_RANGES);
+  f.box_font = add_font(atlas, main_font_data(), px, main_config(), BOX_RANGES);
 
   std::vector<FaceGroup> groups;
   for (char32_t c : f.loaded) {
+    if (is_zero_width(c)) continue;
     auto face = f.finder ? f.finder->face_for(c) : std::nullopt;
     if (!face) continue;
     auto g = std::find_if(groups.begin(), groups.end(), [&](auto& x) { return x.face == *face; });
@@ -186,14 +200,11 @@ void build_box() {
     f.ranges.push_back(ranges_of(g.chars));
     ImFontConfig merged;
     merged.MergeMode = true;
-    merged.FontDataOwnedByAtlas = false;  // mapped by the finder, once per file
     merged.FontNo = g.face.index;
     merged.OversampleH = 1;  // quick to rebuild; these scripts' strokes are mostly upright
     merged.OversampleV = 1;
     // Dear ImGui sizes by ascent + descent: scaled, the face's em matches the main font's.
-    atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(g.face.data.data()),
-                               static_cast<int>(g.face.data.size()), px * g.face.size_scale,
-                               &merged, f.ranges.back().data());
+    add_font(atlas, g.face.data, px * g.face.size_scale, merged, f.ranges.back().data());
   }
   atlas.Build();
 
@@ -206,7 +217,7 @@ void build_box() {
     glyph->Y1 += f.box_font->Ascent;
     glyph->Colored = 1;  // drawn in its own colours, not tinted by the text's
   }
-  add_zero_width_glyphs(f.box_font);
+  add_zero_width_glyphs(f.box_font, f.loaded);
 
   f.box_colored = !colored.empty();
   if (f.box_colored) {
@@ -316,8 +327,8 @@ bool collect_missing_glyphs(std::initializer_list<std::string_view> texts) {
       p += ImTextCharFromUtf8(&c, p, end);
       if (c == 0) break;
       if (c < 0x80 || !seen.insert(c).second) continue;
-      // Past the atlas's bound the rest of the texts show the replacement
-      // character rather than rebuild at every edit.
+      // Past the atlas's bound the rest of the texts show "?" rather than
+      // rebuild at every edit.
       if (f.shown.size() >= MAX_FALLBACK_GLYPHS) break;
       if (f.loaded_set.count(c)) {
         f.shown.push_back(c);
@@ -337,7 +348,7 @@ bool update_fonts() {
   if (f.needed.empty()) return false;
   std::vector<char32_t> fresh;
   for (char32_t c : f.needed) {
-    if (f.finder && f.finder->face_for(c))
+    if (is_zero_width(c) || (f.finder && f.finder->face_for(c)))
       fresh.push_back(c);
     else
       f.uncoverable.insert(c);

@@ -14,7 +14,7 @@ namespace ui {
 // Most characters from fallback fonts kept in the boxes' atlas. Past it the
 // atlas starts over with the characters that the boxes show at that moment;
 // if those alone are more, the first ones in text order get glyphs and the
-// rest show the replacement character.
+// rest show "?".
 inline constexpr std::size_t MAX_FALLBACK_GLYPHS = 1024;
 
 // The built-in font's file.
@@ -50,7 +50,7 @@ FontStats font_stats();
 ImFontAtlas* box_atlas();
 
 // Characters that join or select a presentation and take no room of their
-// own: drawn as nothing rather than as the replacement character.
+// own: drawn as nothing rather than as "?".
 bool is_zero_width(char32_t cp);
 
 }  // namespace ui
