@@ -18,6 +18,7 @@
 
 #include "fonts.hpp"
 #include "gl_textures.hpp"
+#include "shaped_text.hpp"
 #include "system_fonts.hpp"
 #include "theme.hpp"
 
@@ -167,6 +168,7 @@ int run_shell(const char* app_name, const WindowDescription& desc, const AppFact
   GlTextures textures;
   SystemFonts system_fonts(ui::main_font_data());
   ui::set_font_services(&textures, &system_fonts);
+  ui::set_shaped_text_services(&textures, &system_fonts);
   ui::build_fonts(scale);
   malloc_trim(0);  // the atlas builder's scratch memory goes back to the system
   ui::setup_style();
@@ -235,6 +237,7 @@ int run_shell(const char* app_name, const WindowDescription& desc, const AppFact
   // Cleanup
   app.reset();
   ui::release_fonts();
+  ui::reset_shaped_text();
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplGlfw_Shutdown();
   ImGui::DestroyContext();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "shaped_text.hpp"
 #include "utf8.hpp"
 
 namespace ui {
@@ -178,16 +179,24 @@ void read_only_box(const Column& col, std::string_view full_text, int size, ImU3
   const std::string_view text = visible_prefix(full_text, wrap);
   const char* begin = text.data();
   const char* end = begin + text.size();
-  const ImVec2 extent = ImGui::CalcTextSize(begin, end, false, wrap);
+  // Text that the toolkit draws as it should read keeps the toolkit's
+  // drawing; the rest is shaped (its first frame shows the box empty).
+  const bool shaped = needs_shaping(text, *ImGui::GetFont());
+  const std::optional<float> shaped_height = shaped ? shaped_text_height(text, wrap) : std::nullopt;
+  const float text_height =
+      shaped ? shaped_height.value_or(0) : ImGui::CalcTextSize(begin, end, false, wrap).y;
   const float height =
-      std::max(extent.y, static_cast<float>(min_rows) * ImGui::GetTextLineHeight());
+      std::max(text_height, static_cast<float>(min_rows) * ImGui::GetTextLineHeight());
   ImGui::SetCursorPosX(col.left);
   const ImVec2 p = ImGui::GetCursorScreenPos();
   const ImVec2 q(p.x + col.width, p.y + height + 2 * pad.y);
   ImGui::RenderFrame(p, q, ImGui::GetColorU32(ImGuiCol_FrameBg), true,
                      ImGui::GetStyle().FrameRounding);
-  ImGui::GetWindowDrawList()->AddText(nullptr, 0, ImVec2(p.x + pad.x, p.y + pad.y), color, begin,
-                                      end, wrap);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  if (!shaped)
+    dl->AddText(nullptr, 0, ImVec2(p.x + pad.x, p.y + pad.y), color, begin, end, wrap);
+  else if (shaped_height)
+    draw_shaped_text(dl, ImVec2(p.x + pad.x, p.y + pad.y), color);
   ImGui::Dummy(ImVec2(col.width, q.y - p.y));
   ImGui::PopFont();
 }

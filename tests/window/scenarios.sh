@@ -393,3 +393,47 @@ scenario_scripts() {
   [ -n "${SHOTS:-}" ] && import -window "$WIN" "$SHOTS/scripts-output.png"
   return 0
 }
+
+# Decoded messages in scripts the toolkit cannot lay out: each comes back
+# exact; right-to-left text sits against the output box's right edge, Latin
+# against its left, and shaped Arabic joins its letters, so its ink forms
+# fewer pieces than the same letters in the input box, which draws them apart.
+scenario_shaped_output() {
+  start_app
+  skip_splash
+  local shots=${SHOTS:-$WORK}
+  mkdir -p "$shots"
+  local -a names=(arabic hebrew hindi-thai-emoji latin)
+  local -a texts=("سلام عليكم" "שלום 123 abc עולם" "नमस्ते क्षमा สวัสดีครับ 🇺🇦 👨‍👩‍👧 👍🏽"
+                  "Meet at the old mill at seven.")
+  local i
+  for i in "${!names[@]}"; do
+    local name=${names[$i]} text=${texts[$i]}
+    paste_into_input "$text"
+    paste_into_key "shaped"
+    import -window root "$shots/shaped-$name-input.png"
+    local armoured back
+    armoured=$(run_and_copy $ENCODE_X ENCODE)
+    paste_into_input "$armoured"
+    back=$(run_and_copy $DECODE_X DECODE)
+    [ "$back" = "$text" ] || fail "$name: decoded '$back', expected '$text'"
+    xdotool mousemove 600 150
+    sleep 0.3
+    import -window root "$shots/shaped-$name.png"
+    read -r box_l box_r ink_l ink_r pieces < <("$(dirname "${BASH_SOURCE[0]}")/ink.py" "$shots/shaped-$name.png" -1)
+    note "$name: box $box_l..$box_r, ink $ink_l..$ink_r, $pieces pieces"
+    case $name in
+      arabic)
+        [ $((box_r - ink_r)) -le 8 ] || fail "arabic ink ends at $ink_r, box at $box_r"
+        [ $((ink_l - box_l)) -gt 100 ] || fail "arabic ink starts at $ink_l, near the left edge"
+        read -r _ _ _ _ unshaped < <("$(dirname "${BASH_SOURCE[0]}")/ink.py" "$shots/shaped-$name-input.png" 0)
+        note "arabic unshaped in the input box: $unshaped pieces"
+        [ "$pieces" -lt "$unshaped" ] || fail "shaped arabic in $pieces pieces, unshaped $unshaped"
+        ;;
+      latin)
+        [ $((ink_l - box_l)) -le 8 ] || fail "latin ink starts at $ink_l, box at $box_l"
+        [ $((box_r - ink_r)) -gt 100 ] || fail "latin ink ends at $ink_r, near the right edge"
+        ;;
+    esac
+  done
+}
