@@ -1,9 +1,10 @@
 // SHA-256 compression and the PBKDF2 iteration loop on the x86 SHA
 // extensions. The build compiles this file alone with -msha -msse4.1
-// -mno-avx: the SHA instructions exist only in legacy encoding, and on Intel
-// cores every switch between them and VEX-encoded neighbours costs more than
-// the rounds themselves, so no compiler flag may turn the code around them
-// into VEX. tests/check-sha-object reads the object to make sure.
+// -mno-avx -mno-bmi -mno-bmi2 (src/cipher/CMakeLists.txt): the SHA
+// instructions exist only in legacy encoding, and on Intel cores every switch
+// between them and VEX-encoded neighbours costs more than the rounds
+// themselves, so no compiler flag may turn the code around them into VEX.
+// tests/check-sha-object reads the object to make sure.
 #include "sha256_shani.hpp"
 
 #include <immintrin.h>
