@@ -92,6 +92,14 @@ void pbkdf2_hmac_sha256(std::span<const std::uint8_t> password, std::span<const 
 
 namespace {
 
+// The compression loops keep the HMAC states in registers but may spill them
+// below their stack pointer, where no local of ours can reach to wipe them.
+// Called at the depth those loops ran at, this frame covers theirs.
+[[gnu::noinline]] void wipe_stack_below() {
+  std::uint8_t scratch[4096];
+  OPENSSL_cleanse(scratch, sizeof scratch);
+}
+
 // The derivation on an implementation already chosen.
 void pbkdf2_on(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
                std::uint32_t iterations, std::span<std::uint8_t> out, sha256::Impl impl) {
@@ -144,6 +152,7 @@ void pbkdf2_on(std::span<const std::uint8_t> password, std::span<const std::uint
   OPENSSL_cleanse(u.data(), sizeof u);
   OPENSSL_cleanse(t.data(), sizeof t);
   OPENSSL_cleanse(digest, sizeof digest);
+  wipe_stack_below();
 }
 
 }  // namespace
