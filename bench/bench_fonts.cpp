@@ -55,9 +55,14 @@ void rebuild(benchmark::State& st, char32_t first) {
 void BM_RebuildCjk(benchmark::State& st) {
   rebuild(st, 0x4E00);
 }
+// A fixed count: the untimed set-up of every iteration would otherwise
+// multiply the run time by letting the library aim for half a timed second.
+constexpr int REBUILDS = 10;
+
 BENCHMARK(BM_RebuildCjk)
     ->ArgsProduct({{1, 20, 250}, {1, 2}})
     ->ArgNames({"chars", "scale"})
+    ->Iterations(REBUILDS)
     ->Unit(benchmark::kMillisecond);
 
 void BM_RebuildEmoji(benchmark::State& st) {
@@ -66,6 +71,7 @@ void BM_RebuildEmoji(benchmark::State& st) {
 BENCHMARK(BM_RebuildEmoji)
     ->ArgsProduct({{1, 20}, {1, 2}})
     ->ArgNames({"chars", "scale"})
+    ->Iterations(REBUILDS)
     ->Unit(benchmark::kMillisecond);
 
 // Both atlases from nothing: what start-up pays for fonts.
@@ -77,7 +83,12 @@ void BM_BuildFonts(benchmark::State& st) {
     ui::build_fonts(scale);
   }
 }
-BENCHMARK(BM_BuildFonts)->Arg(1)->Arg(2)->ArgName("scale")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildFonts)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("scale")
+    ->Iterations(REBUILDS)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
