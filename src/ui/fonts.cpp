@@ -156,60 +156,60 @@ void add_zero_width_glyphs(ImFont* font, const std::vector<char32_t>& chars) {
   if (added) font->BuildLookupTable();
 }
 
-void build_box() {
-  Fonts& f = fonts();
-  ImFontAtlas& atlas = f.box;
-  atlas.Clear();
-  atlas.Flags |= ImFontAtlasFlags_NoMouseCursors;
-  f.ranges.clear();
-  const float px = BOX_SIZE * f.scale;
-  f.box_font = add_font(atlas, main_font_data(), px, main_config(), BOX_RANGES);
-
+// The loaded characters by the face that draws them.
+std::vector<FaceGroup> group_by_face(const std::vector<char32_t>& chars, FontFinder* finder) {
   std::vector<FaceGroup> groups;
-  for (char32_t c : f.loaded) {
+  for (char32_t c : chars) {
     if (is_zero_width(c)) continue;
-    auto face = f.finder ? f.finder->face_for(c) : std::nullopt;
+    auto face = finder ? finder->face_for(c) : std::nullopt;
     if (!face) continue;
     auto g = std::find_if(groups.begin(), groups.end(), [&](auto& x) { return x.face == *face; });
     if (g == groups.end()) g = groups.insert(groups.end(), {*face, {}});
     g->chars.push_back(c);
   }
-  struct Colored {
-    char32_t cp;
-    int rect;
-    const ColorGlyph* glyph;
-  };
-  std::vector<Colored> colored;
-  for (const FaceGroup& g : groups) {
-    if (g.face.color) {
-      for (char32_t c : g.chars) {
-        auto cached = f.color_cache.find(c);
-        if (cached == f.color_cache.end()) {
-          auto glyph = f.finder->render_color(g.face, c, px);
-          if (!glyph) continue;
-          cached = f.color_cache.emplace(c, std::move(*glyph)).first;
-        }
-        const ColorGlyph& glyph = cached->second;
-        const int rect = atlas.AddCustomRectFontGlyph(f.box_font, static_cast<ImWchar>(c),
-                                                      glyph.width, glyph.height, glyph.advance,
-                                                      ImVec2(glyph.left, -glyph.top));
-        colored.push_back({c, rect, &glyph});
-      }
-      continue;
-    }
-    f.ranges.push_back(ranges_of(g.chars));
-    ImFontConfig merged;
-    merged.MergeMode = true;
-    merged.FontNo = g.face.index;
-    merged.OversampleH = 1;  // quick to rebuild; these scripts' strokes are mostly upright
-    merged.OversampleV = 1;
-    // Dear ImGui sizes by ascent + descent: scaled, the face's em matches the main font's.
-    add_font(atlas, g.face.data, px * g.face.size_scale, merged, f.ranges.back().data());
-  }
-  atlas.Build();
+  return groups;
+}
 
-  // Custom glyphs sit at an offset from the line's top; the bitmap's top is
-  // given from the baseline, which is only known now.
+// A colour glyph waiting for its pixels: they go in after the atlas is built.
+struct Colored {
+  char32_t cp;
+  int rect;
+  const ColorGlyph* glyph;
+};
+
+void add_color_glyphs(const FaceGroup& g, float px, std::vector<Colored>& out) {
+  Fonts& f = fonts();
+  for (char32_t c : g.chars) {
+    auto cached = f.color_cache.find(c);
+    if (cached == f.color_cache.end()) {
+      auto glyph = f.finder->render_color(g.face, c, px);
+      if (!glyph) continue;
+      cached = f.color_cache.emplace(c, std::move(*glyph)).first;
+    }
+    const ColorGlyph& glyph = cached->second;
+    const int rect =
+        f.box.AddCustomRectFontGlyph(f.box_font, static_cast<ImWchar>(c), glyph.width, glyph.height,
+                                     glyph.advance, ImVec2(glyph.left, -glyph.top));
+    out.push_back({c, rect, &glyph});
+  }
+}
+
+void merge_face(const FaceGroup& g, float px) {
+  Fonts& f = fonts();
+  f.ranges.push_back(ranges_of(g.chars));
+  ImFontConfig merged;
+  merged.MergeMode = true;
+  merged.FontNo = g.face.index;
+  merged.OversampleH = 1;  // quick to rebuild; these scripts' strokes are mostly upright
+  merged.OversampleV = 1;
+  // Dear ImGui sizes by ascent + descent: scaled, the face's em matches the main font's.
+  add_font(f.box, g.face.data, px * g.face.size_scale, merged, f.ranges.back().data());
+}
+
+// After the build: custom glyphs sit at an offset from the line's top, and
+// the bitmap's top is given from the baseline, which is only known now.
+void place_color_glyphs(const std::vector<Colored>& colored) {
+  Fonts& f = fonts();
   for (const Colored& c : colored) {
     auto* glyph = const_cast<ImFontGlyph*>(f.box_font->FindGlyphNoFallback(c.cp));
     if (!glyph) continue;
@@ -217,22 +217,37 @@ void build_box() {
     glyph->Y1 += f.box_font->Ascent;
     glyph->Colored = 1;  // drawn in its own colours, not tinted by the text's
   }
-  add_zero_width_glyphs(f.box_font, f.loaded);
-
-  f.box_colored = !colored.empty();
-  if (f.box_colored) {
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    atlas.GetTexDataAsRGBA32(&pixels, &w, &h);
-    for (const Colored& c : colored) {
-      const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(c.rect);
-      for (int y = 0; y < c.glyph->height; ++y)
-        std::copy_n(&c.glyph->rgba[static_cast<std::size_t>(y * c.glyph->width * 4)],
-                    c.glyph->width * 4,
-                    pixels + (static_cast<std::size_t>(r->Y + y) * w + r->X) * 4);
-    }
+  if (colored.empty()) return;
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  f.box.GetTexDataAsRGBA32(&pixels, &w, &h);
+  for (const Colored& c : colored) {
+    const ImFontAtlasCustomRect* r = f.box.GetCustomRectByIndex(c.rect);
+    for (int y = 0; y < c.glyph->height; ++y)
+      std::copy_n(&c.glyph->rgba[static_cast<std::size_t>(y * c.glyph->width * 4)],
+                  c.glyph->width * 4, pixels + (static_cast<std::size_t>(r->Y + y) * w + r->X) * 4);
   }
-  upload(atlas, f.box_texture, f.box_colored, f.box_w, f.box_h);
+}
+
+void build_box() {
+  Fonts& f = fonts();
+  f.box.Clear();
+  f.box.Flags |= ImFontAtlasFlags_NoMouseCursors;
+  f.ranges.clear();
+  const float px = BOX_SIZE * f.scale;
+  f.box_font = add_font(f.box, main_font_data(), px, main_config(), BOX_RANGES);
+  std::vector<Colored> colored;
+  for (const FaceGroup& g : group_by_face(f.loaded, f.finder)) {
+    if (g.face.color)
+      add_color_glyphs(g, px, colored);
+    else
+      merge_face(g, px);
+  }
+  f.box.Build();
+  place_color_glyphs(colored);
+  add_zero_width_glyphs(f.box_font, f.loaded);
+  f.box_colored = !colored.empty();
+  upload(f.box, f.box_texture, f.box_colored, f.box_w, f.box_h);
   ImGui::GetIO().FontDefault = f.box_font;
 
   // A character the face turned out not to have, or an emoji that would not

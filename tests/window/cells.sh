@@ -39,3 +39,31 @@ cells() {
       }
     }'
 }
+
+# same_glyph "CELL" "CELL": whether two cells (lines printed by `cells`) show
+# the same glyph. The same glyph drawn at another subpixel position differs in
+# a few edge pixels, so: widths within one pixel, and at the best of three
+# horizontal alignments at most a fifth of the ink pixels disagree.
+same_glyph() {
+  awk -v a="$1" -v b="$2" 'BEGIN {
+    split(a, A, " "); split(b, B, " ")
+    wa = A[2]; wb = B[2]; ma = A[4]; mb = B[4]
+    if (wa - wb > 1 || wb - wa > 1) exit 1
+    ha = length(ma) / wa; hb = length(mb) / wb
+    if (ha != hb) exit 1
+    best = -1
+    for (s = -1; s <= 1; s++) {
+      bad = 0; ink = 0
+      for (y = 0; y < ha; y++)
+        for (x = -1; x <= (wa > wb ? wa : wb); x++) {
+          pa = (x >= 0 && x < wa) ? substr(ma, y * wa + x + 1, 1) : 0
+          xb = x + s
+          pb = (xb >= 0 && xb < wb) ? substr(mb, y * wb + xb + 1, 1) : 0
+          if (pa == 1 || pb == 1) ink++
+          if (pa != pb) bad++
+        }
+      if (best < 0 || bad < best) { best = bad; bestink = ink }
+    }
+    exit !(best * 5 <= bestink)
+  }'
+}

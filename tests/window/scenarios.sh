@@ -203,10 +203,11 @@ scenario_scripts() {
     local n
     n=$(wc -l <"$WORK/cells")
     [ "$n" = 7 ] || { note "$1: $n cells"; return 1; }
-    local question
-    question=$(awk 'NR == 1 {print $4}' "$WORK/cells")
-    awk -v q="$question" 'NR > 1 && $4 == q {bad = 1} END {exit bad}' "$WORK/cells" ||
-      { note "$1: a character is drawn as \"?\""; return 1; }
+    local question cell
+    question=$(sed -n 1p "$WORK/cells")
+    while read -r cell; do
+      if same_glyph "$question" "$cell"; then note "$1: a character is drawn as \"?\""; return 1; fi
+    done < <(sed 1d "$WORK/cells")
     local colourful
     colourful=$(awk 'NR == 2 {print $3}' "$WORK/cells")
     [ "$colourful" -gt 20 ] || { note "$1: the emoji has $colourful coloured pixels"; return 1; }
@@ -233,6 +234,29 @@ scenario_scripts() {
   wait_line output $output_line
   [ -n "${SHOTS:-}" ] && import -window "$WIN" "$SHOTS/scripts-output.png"
   return 0
+}
+
+# With no fonts for fontconfig to find, the program still runs, and a
+# character the built-in font lacks is drawn as "?".
+scenario_no_fallback_fonts() {
+  source "$(dirname "${BASH_SOURCE[0]}")/cells.sh"
+  printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$WORK/fonts.conf"
+  APP_ENV="FONTCONFIG_FILE=$WORK/fonts.conf" start_app
+  skip_splash
+  paste_into_input '?  你  é'
+  click_at 320 20
+  for _ in $(seq 10); do
+    import -window root "$WORK/shot.png"
+    cells "$WORK/shot.png" 44 108 552 22 >"$WORK/cells"
+    [ "$(wc -l <"$WORK/cells")" = 3 ] && break
+    sleep 0.2
+  done
+  [ "$(wc -l <"$WORK/cells")" = 3 ] || fail "expected 3 cells, got $(wc -l <"$WORK/cells")"
+  same_glyph "$(sed -n 1p "$WORK/cells")" "$(sed -n 2p "$WORK/cells")" ||
+    fail "the ideograph is not drawn as \"?\""
+  ! same_glyph "$(sed -n 1p "$WORK/cells")" "$(sed -n 3p "$WORK/cells")" ||
+    fail "a built-in letter is drawn as \"?\""
+  kill -0 "$APP_PID" || fail "the program died"
 }
 
 # Decoded messages in scripts the toolkit cannot lay out: each comes back
