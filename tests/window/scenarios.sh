@@ -395,6 +395,29 @@ scenario_scripts() {
   return 0
 }
 
+# With no fonts for fontconfig to find, the program still runs, and a
+# character the built-in font lacks is drawn as "?".
+scenario_no_fallback_fonts() {
+  source "$(dirname "${BASH_SOURCE[0]}")/cells.sh"
+  printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$WORK/fonts.conf"
+  APP_ENV="FONTCONFIG_FILE=$WORK/fonts.conf" start_app
+  skip_splash
+  paste_into_input '?  你  é'
+  click_at 320 20
+  for _ in $(seq 10); do
+    import -window root "$WORK/shot.png"
+    cells "$WORK/shot.png" 44 108 552 22 >"$WORK/cells"
+    [ "$(wc -l <"$WORK/cells")" = 3 ] && break
+    sleep 0.2
+  done
+  [ "$(wc -l <"$WORK/cells")" = 3 ] || fail "expected 3 cells, got $(wc -l <"$WORK/cells")"
+  same_glyph "$(sed -n 1p "$WORK/cells")" "$(sed -n 2p "$WORK/cells")" ||
+    fail "the ideograph is not drawn as \"?\""
+  ! same_glyph "$(sed -n 1p "$WORK/cells")" "$(sed -n 3p "$WORK/cells")" ||
+    fail "a built-in letter is drawn as \"?\""
+  kill -0 "$APP_PID" || fail "the program died"
+}
+
 # Decoded messages in scripts the toolkit cannot lay out: each comes back
 # exact; right-to-left text sits against the output box's right edge, Latin
 # against its left, and shaped Arabic joins its letters, so its ink forms
@@ -437,27 +460,4 @@ scenario_shaped_output() {
         ;;
     esac
   done
-}
-
-# With no fonts for fontconfig to find, the program still runs, and a
-# character the built-in font lacks is drawn as "?".
-scenario_no_fallback_fonts() {
-  source "$(dirname "${BASH_SOURCE[0]}")/cells.sh"
-  printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$WORK/fonts.conf"
-  APP_ENV="FONTCONFIG_FILE=$WORK/fonts.conf" start_app
-  skip_splash
-  paste_into_input '?  你  é'
-  click_at 320 20
-  for _ in $(seq 10); do
-    import -window root "$WORK/shot.png"
-    cells "$WORK/shot.png" 44 108 552 22 >"$WORK/cells"
-    [ "$(wc -l <"$WORK/cells")" = 3 ] && break
-    sleep 0.2
-  done
-  [ "$(wc -l <"$WORK/cells")" = 3 ] || fail "expected 3 cells, got $(wc -l <"$WORK/cells")"
-  same_glyph "$(sed -n 1p "$WORK/cells")" "$(sed -n 2p "$WORK/cells")" ||
-    fail "the ideograph is not drawn as \"?\""
-  ! same_glyph "$(sed -n 1p "$WORK/cells")" "$(sed -n 3p "$WORK/cells")" ||
-    fail "a built-in letter is drawn as \"?\""
-  kill -0 "$APP_PID" || fail "the program died"
 }
