@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "cipher.hpp"
+#include "fixed_finder.hpp"
 #include "glyph_atlas.hpp"
 #include "harness.hpp"
 #include "segment.hpp"
@@ -81,20 +82,6 @@ void BM_RasteriseGlyphs(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_RasteriseGlyphs)->Unit(benchmark::kMillisecond);
-
-struct FixedFinder : ui::FontFinder {
-  std::optional<ui::FallbackFace> face_for(char32_t cp) override {
-    auto f = text_fonts::find(cp, false);
-    if (!f) return std::nullopt;
-    ui::FallbackFace face;
-    face.path = f->path;
-    face.index = static_cast<int>(f->index);
-    return face;
-  }
-  std::optional<ui::ColorGlyph> render_color(const ui::FallbackFace&, char32_t, float) override {
-    return std::nullopt;
-  }
-};
 
 Harness& harness() {
   static FixedFinder finder;

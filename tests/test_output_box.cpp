@@ -3,29 +3,13 @@
 // frame after it first shows), and that COPY always writes the original bytes.
 #include <gtest/gtest.h>
 
+#include "fixed_finder.hpp"
 #include "harness.hpp"
 #include "shaped_text.hpp"
 #include "text_fonts.hpp"
 #include "theme.hpp"
 
 namespace {
-
-// The fixed Noto faces of the layout tests, as the platform's finder would
-// hand them over (here without a mapping: the layout maps the files itself).
-struct FixedFinder : ui::FontFinder {
-  std::optional<ui::FallbackFace> face_for(char32_t cp) override {
-    auto f = text_fonts::find(cp, false);
-    if (!f) return std::nullopt;
-    ui::FallbackFace face;
-    face.path = f->path;
-    face.index = static_cast<int>(f->index);
-    face.color = f->path.find("Emoji") != std::string::npos;
-    return face;
-  }
-  std::optional<ui::ColorGlyph> render_color(const ui::FallbackFace&, char32_t, float) override {
-    return std::nullopt;
-  }
-};
 
 class OutputBox : public ::testing::Test {
  protected:
