@@ -148,8 +148,8 @@ class Browser:
             "width": width, "height": height, "deviceScaleFactor": scale, "mobile": mobile})
 
 
-class PageTest(unittest.TestCase):
-    """One browser for all tests of a class; a fresh page for each test."""
+class BrowserTest(unittest.TestCase):
+    """One browser for all tests of a class."""
 
     @classmethod
     def setUpClass(cls):
@@ -158,6 +158,10 @@ class PageTest(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.b.quit()
+
+
+class PageTest(BrowserTest):
+    """A fresh page for each test."""
 
     def setUp(self):
         self.b.open()

@@ -16,7 +16,7 @@ from pathlib import Path
 
 from selenium.webdriver.common.keys import Keys
 
-from page import REMAP, Browser, PageTest, chars, codec
+from page import REMAP, BrowserTest, PageTest, chars, codec
 
 SEED = int(os.environ.get("WEB_SEED", random.randrange(1 << 32)))
 print(f"seed {SEED} (set WEB_SEED to replay)", file=sys.stderr)
@@ -418,17 +418,9 @@ class Accessibility(PageTest):
         self.assertEqual(violations(), [], "with an error line")
 
 
-class Layout(unittest.TestCase):
+class Layout(BrowserTest):
     """From a 360-pixel phone to a desktop, and at 200 % zoom, nothing spills
     sideways and every control stays whole; motion follows the user's setting."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.b = Browser()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.b.quit()
 
     def fill(self):
         b = self.b
