@@ -3,14 +3,8 @@
 # character above U+FFFF into U+FFFD as soon as a text is edited.
 set(IMGUI_CACHE "${CMAKE_BINARY_DIR}/_deps")
 set(IMGUI_DIR "${IMGUI_CACHE}/imgui")
-if(NOT EXISTS "${IMGUI_DIR}/imgui.h")
-  message(STATUS "Fetching Debian's imgui source package")
-  execute_process(COMMAND "${PROJECT_SOURCE_DIR}/scripts/fetch-imgui" "${IMGUI_CACHE}"
-                  RESULT_VARIABLE fetch_rc)
-  if(NOT fetch_rc EQUAL 0)
-    message(FATAL_ERROR "could not fetch the imgui source package")
-  endif()
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/debian_source.cmake)
+fetch_debian_source(fetch-imgui "${IMGUI_CACHE}" "${IMGUI_DIR}/imgui.h")
 file(STRINGS "${IMGUI_DIR}/imgui.h" imgui_version REGEX "#define IMGUI_VERSION +\"")
 if(NOT imgui_version MATCHES "\"1\\.86\"")
   message(FATAL_ERROR "expected Dear ImGui 1.86, found: ${imgui_version}")

@@ -6,14 +6,8 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 include(ExternalProject)
 
 set(ZSTD_SRC_DIR "${CMAKE_BINARY_DIR}/_deps/zstd")
-if(NOT EXISTS "${ZSTD_SRC_DIR}/lib/zstd.h")
-  message(STATUS "Fetching Debian's zstd source package")
-  execute_process(COMMAND "${PROJECT_SOURCE_DIR}/scripts/fetch-zstd" "${CMAKE_BINARY_DIR}/_deps"
-                  RESULT_VARIABLE fetch_rc)
-  if(NOT fetch_rc EQUAL 0)
-    message(FATAL_ERROR "could not fetch the zstd source package")
-  endif()
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/debian_source.cmake)
+fetch_debian_source(fetch-zstd "${CMAKE_BINARY_DIR}/_deps" "${ZSTD_SRC_DIR}/lib/zstd.h")
 
 # Debian's emscripten finds its own JavaScript modules only through NODE_PATH.
 set(EM_ENV ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
