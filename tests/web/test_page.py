@@ -460,13 +460,14 @@ class Safety(BrowserTest):
           const instantiate = WebAssembly.instantiate;
           WebAssembly.instantiate = async (...args) => {
             const {instance, module} = await instantiate(...args);
-            const exports = new Proxy(instance.exports, {get(t, k) {
-              if (k === 'bw_prepare_body' && window.trapNext) {
+            const exports = {};
+            for (const [name, value] of Object.entries(instance.exports)) {
+              Object.defineProperty(exports, name, {get() {
+                if (name !== 'bw_prepare_body' || !window.trapNext) return value;
                 window.trapNext = false;
                 return () => { throw new WebAssembly.RuntimeError('unreachable'); };
-              }
-              return t[k];
-            }});
+              }});
+            }
             return {instance: {exports}, module};
           };"""})
         try:
