@@ -312,7 +312,13 @@
   }
 
   function autoKey() {
-    const bytes = crypto.getRandomValues(new Uint8Array(KEY_LENGTH));
+    let bytes;
+    try {
+      bytes = crypto.getRandomValues(new Uint8Array(KEY_LENGTH));
+    } catch (e) {
+      ui.error.textContent = `! ${failureText(e)}`;  // never a predictable key
+      return;
+    }
     let key = '';
     for (const b of bytes) key += KEY_ALPHABET[b % KEY_ALPHABET.length];
     wipe(bytes);
