@@ -28,7 +28,7 @@ struct BrindovaApp final : platform::Application {
       : state(std::move(s)), clipboard(std::move(c)) {}
 
   // Closing the window takes back a secret still on the clipboard, before the
-  // window that owns the clipboard is gone.
+  // clipboard's own connection to the display is gone.
   ~BrindovaApp() override { state.withdraw_secret_copy(*clipboard); }
 
   void update(ui::FrameRequest& request) override {
@@ -65,8 +65,9 @@ int main() {
     // set-up; pay it now, while the splash shows, not in a run's last frame.
     cipher::warm_up();
     std::string clipboard_error;
-    auto clipboard = platform::GlfwClipboard::create(w, clipboard_error);
+    auto clipboard = platform::open_clipboard(w, clipboard_error);
     if (!clipboard) fatal("Failed to initialize clipboard", clipboard_error);
+    platform::route_toolkit_clipboard(*clipboard);
     return std::make_unique<BrindovaApp>(std::move(state), std::move(clipboard));
   });
 }

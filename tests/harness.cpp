@@ -56,7 +56,7 @@ Harness::Harness(ImVec2 display, ui::FontFinder* finder)
   io.UserData = this;
   // The toolkit's own copy and paste share the fake with the program's copies.
   io.SetClipboardTextFn = [](void* user, const char* text) {
-    static_cast<Harness*>(user)->clipboard.content = text;
+    static_cast<Harness*>(user)->clipboard.set_text(text);
   };
   io.GetClipboardTextFn = [](void* user) -> const char* {
     const auto& content = static_cast<Harness*>(user)->clipboard.content;
@@ -134,7 +134,7 @@ void Harness::type(const std::string& utf8) {
 }
 
 void Harness::paste(const std::string& utf8) {
-  clipboard.content = utf8;
+  clipboard.copy_elsewhere(utf8);
   press_key(ImGuiKey_V, true);
 }
 

@@ -94,7 +94,7 @@ class Harness {
   void paste(const std::string& utf8);  // Ctrl+V with this on the clipboard
   void set_display(ImVec2 size) { display_ = size; }
   // Another program's copy.
-  void set_clipboard(const std::string& utf8) { clipboard.content = utf8; }
+  void set_clipboard(const std::string& utf8) { clipboard.copy_elsewhere(utf8); }
 
   // What the last frame drew.
   const std::vector<DrawnText>& texts() const { return texts_; }

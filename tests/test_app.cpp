@@ -432,21 +432,28 @@ struct SecretCopyTest : AppTest {
 TEST_F(SecretCopyTest, TakenBackOnlyWhenUnchangedAndNeverForMessages) {
   enum class Copy { Decoded, Key, Armoured };
   enum class When { After45Seconds, AtClose };
+  enum class Since { Nothing, ElsewhereCopied, ElsewhereEmptied, HereCopied };
   struct Case {
     const char* what;
     Copy copy;
-    bool changed;                      // something else happened to the clipboard since
-    std::optional<std::string> since;  // what it holds then
+    Since since;
+    std::optional<std::string> other;  // what was copied since
     bool taken_back;
   } cases[] = {
-      {"decoded text, unchanged", Copy::Decoded, false, {}, true},
-      {"key, unchanged", Copy::Key, false, {}, true},
-      {"armoured message", Copy::Armoured, false, {}, false},
-      {"decoded text, the user copied another text", Copy::Decoded, true, "other", false},
-      {"key, the user copied another text", Copy::Key, true, "k2", false},
-      {"decoded text, its owner emptied the clipboard", Copy::Decoded, true, std::nullopt, false},
-      // A clipboard manager that takes the text over still holds exactly it.
-      {"decoded text, taken over by a manager", Copy::Decoded, true, "meet at the mill", true},
+      {"decoded text, unchanged", Copy::Decoded, Since::Nothing, {}, true},
+      {"key, unchanged", Copy::Key, Since::Nothing, {}, true},
+      {"armoured message", Copy::Armoured, Since::Nothing, {}, false},
+      {"decoded text, another program copied", Copy::Decoded, Since::ElsewhereCopied, "other",
+       false},
+      {"key, another program copied", Copy::Key, Since::ElsewhereCopied, "k2", false},
+      {"decoded text, its owner emptied the clipboard", Copy::Decoded, Since::ElsewhereEmptied,
+       std::nullopt, false},
+      // A history that takes the text over owns it now: it is no longer ours
+      // to give up, even though it is the same text.
+      {"decoded text, taken over by a manager", Copy::Decoded, Since::ElsewhereCopied,
+       "meet at the mill", false},
+      {"decoded text, then copied from this window's boxes", Copy::Decoded, Since::HereCopied,
+       "typed", false},
   };
   for (When when : {When::After45Seconds, When::AtClose}) {
     for (const auto& c : cases) {
@@ -462,9 +469,11 @@ TEST_F(SecretCopyTest, TakenBackOnlyWhenUnchangedAndNeverForMessages) {
       } else {
         state.copy_output(clipboard);
       }
-      const std::optional<std::string> written = clipboard.content;
-      ASSERT_TRUE(written) << name;
-      if (c.changed) clipboard.content = c.since;
+      ASSERT_TRUE(clipboard.content) << name;
+      EXPECT_EQ(clipboard.secret, c.copy != Copy::Armoured) << name << ": offered as a secret";
+      if (c.since == Since::ElsewhereCopied || c.since == Since::ElsewhereEmptied)
+        clipboard.copy_elsewhere(c.other);
+      if (c.since == Since::HereCopied) clipboard.set_text(*c.other);
       const std::optional<std::string> before = clipboard.content;
 
       if (when == When::AtClose) {
@@ -477,14 +486,33 @@ TEST_F(SecretCopyTest, TakenBackOnlyWhenUnchangedAndNeverForMessages) {
         clock.advance(0.1);
         state.expire_secret_copy(clipboard);
       }
-      EXPECT_EQ(clipboard.content, c.taken_back ? std::optional<std::string>("") : before) << name;
+      // Taken back means given up, with no owner left; never an empty text.
+      EXPECT_EQ(clipboard.content, c.taken_back ? std::nullopt : before) << name;
+      EXPECT_EQ(clipboard.given_up, c.taken_back ? 1 : 0) << name;
       EXPECT_FALSE(state.secret_copy_due_in()) << name << ": nothing more to do";
       clock.advance(1000);
       state.expire_secret_copy(clipboard);
       state.withdraw_secret_copy(clipboard);
-      EXPECT_EQ(clipboard.content, c.taken_back ? std::optional<std::string>("") : before) << name;
+      EXPECT_EQ(clipboard.content, c.taken_back ? std::nullopt : before) << name;
     }
   }
+}
+
+// Someone else's copy ends the wait at once: no frame is owed for it any more.
+TEST_F(SecretCopyTest, ACopyElsewhereCancelsTheTimer) {
+  decode_a_message();
+  state.copy_output(clipboard);
+  clock.advance(10);
+  state.expire_secret_copy(clipboard);
+  EXPECT_EQ(state.secret_copy_due_in(), 35.0f);
+  clipboard.copy_elsewhere("theirs");
+  state.expire_secret_copy(clipboard);
+  EXPECT_FALSE(state.secret_copy_due_in());
+  // The same text copied back by this handle later is a new copy, not the old one.
+  clipboard.set_secret_text(plaintext);
+  clock.advance(100);
+  state.expire_secret_copy(clipboard);
+  EXPECT_EQ(clipboard.content, plaintext);
 }
 
 TEST_F(SecretCopyTest, TheNewestCopyDecides) {
@@ -501,7 +529,7 @@ TEST_F(SecretCopyTest, TheNewestCopyDecides) {
   EXPECT_EQ(state.secret_copy_due_in(), 25.0f);
   clock.advance(25);
   state.expire_secret_copy(clipboard);
-  EXPECT_EQ(clipboard.content, "");
+  EXPECT_EQ(clipboard.content, std::nullopt);
 
   // A key, then a message over it: the message is meant to stay.
   state.key = "k3y";
@@ -509,6 +537,7 @@ TEST_F(SecretCopyTest, TheNewestCopyDecides) {
   encode_a_message();
   state.copy_output(clipboard);
   const std::string message = state.output;
+  EXPECT_FALSE(clipboard.secret);
   EXPECT_FALSE(state.secret_copy_due_in());
   clock.advance(100);
   state.expire_secret_copy(clipboard);

@@ -533,6 +533,7 @@ TEST_F(MainScreen, DecodedTextLeavesTheClipboardAfterTheInterval) {
   EXPECT_FALSE(h.last_request.wake_after);
   ASSERT_TRUE(h.click_item("COPY###copy"));
   EXPECT_EQ(h.clipboard.content, "the plaintext");
+  EXPECT_TRUE(h.clipboard.secret);
   ASSERT_TRUE(h.last_request.wake_after);
   EXPECT_NEAR(*h.last_request.wake_after, 45, 0.05);
   EXPECT_FALSE(h.last_request.immediate) << "waiting costs no frames";
@@ -542,7 +543,7 @@ TEST_F(MainScreen, DecodedTextLeavesTheClipboardAfterTheInterval) {
   EXPECT_EQ(h.clipboard.content, "the plaintext");
   EXPECT_NEAR(*h.last_request.wake_after, 0.05, 0.05);
   h.frame(0.1);
-  EXPECT_EQ(h.clipboard.content, "");
+  EXPECT_EQ(h.clipboard.content, std::nullopt) << "given up, not overwritten";
   EXPECT_FALSE(h.last_request.wake_after);
 }
 
@@ -554,6 +555,7 @@ TEST_F(MainScreen, EncodedMessageStaysOnTheClipboard) {
   ASSERT_TRUE(h.click_item("COPY###copy"));
   const std::string message = h.state.output;
   EXPECT_EQ(h.clipboard.content, message);
+  EXPECT_FALSE(h.clipboard.secret);
   EXPECT_FALSE(h.last_request.wake_after);
   h.frame(1000);
   EXPECT_EQ(h.clipboard.content, message);
@@ -568,6 +570,7 @@ TEST_F(MainScreen, WhatTheUserCopiedSinceStays) {
   h.press_key(ImGuiKey_A, true);
   h.press_key(ImGuiKey_C, true);  // the toolkit's own copy, from this window
   EXPECT_EQ(h.clipboard.content, "mine");
+  EXPECT_FALSE(h.clipboard.secret) << "the boxes copy plain text";
   h.frame(45);
   EXPECT_EQ(h.clipboard.content, "mine");
   EXPECT_FALSE(h.last_request.wake_after);

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Puts the page together: HTML, CSS, script and the WebAssembly module in one
-file, with a Content-Security-Policy that admits only this style and script.
+file, with a Content-Security-Policy that admits only this style and script,
+and the module's SHA-256 written into the script.
 
 Usage: assemble.py PAGE.html PAGE.css PAGE.js CODEC.wasm OUT.html
 """
@@ -19,7 +20,13 @@ def main() -> int:
     page = open(page_path, encoding="utf-8").read()
     css = open(css_path, encoding="utf-8").read()
     js = open(js_path, encoding="utf-8").read()
-    wasm = base64.b64encode(open(wasm_path, "rb").read()).decode("ascii")
+    module = open(wasm_path, "rb").read()
+    wasm = base64.b64encode(module).decode("ascii")
+    # The script carries the module's digest and the policy carries the
+    # script's: a page with another module refuses to run it.
+    if js.count("@CODEC_SHA256@") != 1:
+        sys.exit(f"assemble.py: @CODEC_SHA256@ must appear exactly once in {js_path}")
+    js = js.replace("@CODEC_SHA256@", hashlib.sha256(module).hexdigest())
     for marker, body in (("@STYLE@", css), ("@SCRIPT@", js)):
         if "</" in body:
             sys.exit(f"assemble.py: {marker} must not contain '</'")

@@ -3,10 +3,34 @@
 // WebCrypto. Nothing is stored and nothing is fetched.
 'use strict';
 (() => {
+  // Framed, the page would share its boxes with whatever page framed it; it
+  // leaves one line and nothing that works.
+  if (window.top !== window.self) {
+    const line = document.createElement('p');
+    line.className = 'error';
+    line.textContent = 'this page must be opened on its own, not inside another page.';
+    document.body.replaceChildren(line);
+    return;
+  }
+
   const KEY_EMPTY = 'Key cannot be empty.';
   const KEY_ALPHABET = 'abcdefghjkmnpqrstuvwxyzABCDEFGHJKMNPQRSTUVWXYZ23456789';
   const KEY_LENGTH = 16;
+  const INPUT_TOO_LONG = 0;  // ErrorKind::InputTooLong
+  const NOT_VALID_OUTPUT = 3;  // ErrorKind::NotValidOutput
   const WRONG_KEY = 4;  // ErrorKind::WrongKeyOrCorrupted
+  // The module's SHA-256, written in by the build: this script is pinned by
+  // the page's policy, and the module by this script.
+  const CODEC_SHA256 = '@CODEC_SHA256@';
+  // A message whose text is at most 1 MiB (the decoder's own limit) has far
+  // less armour than this; anything longer never reaches the module.
+  const MAX_MESSAGE_BYTES = 2 << 20;
+  const INSECURE = 'This page needs a secure context (https, or a file opened from this ' +
+      'computer); over plain http the browser withholds the cryptography it needs.';
+  const NO_WEBCRYPTO = 'This browser offers no WebCrypto (crypto.subtle); the page cannot ' +
+      'encode or decode.';
+  const MODULE_REFUSED = 'The codec module does not match this page; it was not run.';
+  const FAILED = 'The page failed';
   const ENCODING = 'compressing \u00b7 encrypting \u00b7 encoding   ';
   const DECODING = 'decoding \u00b7 decrypting \u00b7 decompressing   ';
 
@@ -28,13 +52,26 @@
   };
   const wipe = (bytes) => { if (bytes) bytes.fill(0); };
 
+  // What the browser lacks for the codec, said plainly; nothing when all is there.
+  const missing = !window.isSecureContext ? INSECURE
+      : !(window.crypto && crypto.subtle) ? NO_WEBCRYPTO : null;
+
+  // A failure the page explains itself; anything else is reported as what it is.
+  class Refusal extends Error {}
+  const failureText = (e) => e instanceof Refusal ? e.message
+      : `${FAILED}: ${(e && e.name) || 'Error'}: ${(e && e.message) || e}`;
+
   // --- The WebAssembly codec ------------------------------------------------
 
-  const codec = (async () => {
+  async function loadCodec() {
+    if (missing) throw new Refusal(missing);
     const b64 = $('codec').textContent.trim();
     const bin = atob(b64);
     const bytes = new Uint8Array(bin.length);
     for (let i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
+    const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+    const hex = Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
+    if (hex !== CODEC_SHA256) throw new Refusal(MODULE_REFUSED);
     const {instance} = await WebAssembly.instantiate(bytes, {
       env: {emscripten_notify_memory_growth() {}},
       wasi_snapshot_preview1: {proc_exit(code) { throw new Error('codec exited ' + code); }},
@@ -75,7 +112,7 @@
       isMarkdownSafe: (b) => step(x.bw_is_markdown_safe, b).ok,
       isWholeMessage: (b) => step(x.bw_is_whole_message, b).ok,
     };
-  })();
+  }
 
   // --- Cryptography: WebCrypto ----------------------------------------------
 
@@ -94,6 +131,11 @@
 
   async function encodeText(c, text, keyText) {
     const textBytes = utf8.encode(text);
+    // Over four bytes a character, the text is over the limit whatever it is.
+    if (textBytes.length > 4 * c.maxChars) {
+      wipe(textBytes);
+      return {ok: false, text: c.errorText(INPUT_TOO_LONG)};
+    }
     const body = c.prepareBody(textBytes);
     wipe(textBytes);
     if (!body.ok) return body;
@@ -112,31 +154,33 @@
         if (draw >= c.maxNonceDraws || c.isMarkdownSafe(armoured))
           return {ok: true, text: fromUtf8.decode(armoured)};
       }
-    } catch (e) {
-      return {ok: false, text: c.errorText(WRONG_KEY)};  // the platform refused
     } finally {
       wipe(body.bytes);
     }
   }
 
   async function decodeText(c, armoured, keyText) {
-    const frame = c.textToFrame(utf8.encode(armoured));
+    const text = utf8.encode(armoured);
+    if (text.length > MAX_MESSAGE_BYTES) return {ok: false, text: c.errorText(NOT_VALID_OUTPUT)};
+    const frame = c.textToFrame(text);
     if (!frame.ok) return frame;
+    const key = await deriveKey(c, keyText);
+    const n = c.nonceLength;
     let plain;
     try {
-      const key = await deriveKey(c, keyText);
-      const n = c.nonceLength;
       plain = new Uint8Array(await crypto.subtle.decrypt(
           {name: 'AES-GCM', iv: frame.bytes.subarray(0, n), tagLength: 8 * c.tagLength}, key,
           frame.bytes.subarray(n)));
     } catch (e) {
-      return {ok: false, text: c.errorText(WRONG_KEY)};
+      // Only the tag check fails this way; anything else is not a wrong key.
+      if (e && e.name === 'OperationError') return {ok: false, text: c.errorText(WRONG_KEY)};
+      throw e;
     }
-    const text = c.plaintextToText(plain);
+    const result = c.plaintextToText(plain);
     wipe(plain);
-    if (!text.ok) return text;
-    const decoded = fromUtf8.decode(text.bytes);
-    wipe(text.bytes);
+    if (!result.ok) return result;
+    const decoded = fromUtf8.decode(result.bytes);
+    wipe(result.bytes);
     return {ok: true, text: decoded};
   }
 
@@ -145,7 +189,16 @@
   let run = 0;  // the newest request; an older one that finishes later is dropped
 
   let loaded = null;  // the codec, once it is there
-  codec.then((c) => { loaded = c; applyLimit(); });
+  let codec;
+  // A module that trapped may have left its heap in any state: the next
+  // request gets a fresh instance.
+  function startCodec() {
+    loaded = null;
+    codec = loadCodec();
+    codec.then((c) => { loaded = c; applyLimit(); }, () => {});
+    return codec;
+  }
+  startCodec();
 
   function applyLimit() {
     const n = chars(ui.input.value);
@@ -154,7 +207,7 @@
     if (n <= 250 || !loaded) return;
     // A pasted message may be longer than any text; like the desktop, spare
     // what could be one, or its end would be lost.
-    if (loaded.isWholeMessage(utf8.encode(ui.input.value))) return;
+    if (isWholeMessage(ui.input.value)) return;
     // Everything past the 250th character goes, as on the desktop: a
     // character typed into a full text pushes the last one out.
     const caret = ui.input.selectionEnd;
@@ -162,6 +215,17 @@
     const at = Math.min(caret, ui.input.value.length);
     ui.input.setSelectionRange(at, at);
     ui.counter.textContent = '250 / 250';
+  }
+
+  function isWholeMessage(text) {
+    const bytes = utf8.encode(text);
+    if (bytes.length > MAX_MESSAGE_BYTES) return false;
+    try {
+      return loaded.isWholeMessage(bytes);
+    } catch (e) {
+      startCodec();
+      return false;
+    }
   }
 
   // The boxes grow with their text, as the desktop's do, so none scrolls.
@@ -218,8 +282,16 @@
     const mine = ++run;
     showStatus(isDecode ? DECODING : ENCODING);
     const input = ui.input.value;
-    const c = await codec;
-    const r = isDecode ? await decodeText(c, input, keyText) : await encodeText(c, input, keyText);
+    let r;
+    try {
+      const c = await codec;
+      r = isDecode ? await decodeText(c, input, keyText) : await encodeText(c, input, keyText);
+    } catch (e) {
+      // Whatever failed (a trap in the module, the browser's cryptography),
+      // the run ends here with its reason.
+      if (!(e instanceof Refusal)) startCodec();
+      r = {ok: false, text: failureText(e)};
+    }
     if (mine !== run) return;
     showStatus('');
     ui.error.textContent = '';  // completion replaces whatever the line held
@@ -240,7 +312,13 @@
   }
 
   function autoKey() {
-    const bytes = crypto.getRandomValues(new Uint8Array(KEY_LENGTH));
+    let bytes;
+    try {
+      bytes = crypto.getRandomValues(new Uint8Array(KEY_LENGTH));
+    } catch (e) {
+      ui.error.textContent = `! ${failureText(e)}`;  // never a predictable key
+      return;
+    }
     let key = '';
     for (const b of bytes) key += KEY_ALPHABET[b % KEY_ALPHABET.length];
     wipe(bytes);
@@ -252,12 +330,12 @@
 
   // The asynchronous clipboard where the browser allows it, else the legacy
   // copy command on a selection of the text (the output itself, or a scratch
-  // box emptied at once); gives what happened, in words.
+  // box emptied at once); gives whether it copied and what happened, in words.
   async function writeClipboard(text, selectable, refusal) {
     try {
       if (!navigator.clipboard) throw new Error('no asynchronous clipboard');
       await navigator.clipboard.writeText(text);
-      return 'copied with the asynchronous clipboard.';
+      return {ok: true, how: 'copied with the asynchronous clipboard.'};
     } catch (e) {
       const back = document.activeElement;
       const box = selectable || document.createElement('textarea');
@@ -276,24 +354,24 @@
         box.remove();
       }
       if (back) back.focus();
-      return ok ? 'copied with the legacy copy command.' : refusal;
+      return ok ? {ok, how: 'copied with the legacy copy command.'} : {ok, how: refusal};
     }
   }
 
-  // Either way the caption turns, as on the desktop, and the line below says
+  // The caption says COPIED only when something copied; the line below says
   // what happened.
   async function copyOutput() {
-    const how = await writeClipboard(ui.output.value, ui.output,
+    const r = await writeClipboard(ui.output.value, ui.output,
         'the browser refused to copy: select the output and copy it by hand.');
-    ui.copy.textContent = 'COPIED';
-    ui.copyHow.textContent = how;
+    ui.copy.textContent = r.ok ? 'COPIED' : 'COPY';
+    ui.copyHow.textContent = r.how;
   }
 
   async function copyKey() {
     if (ui.key.value.length === 0) return;
-    const how = await writeClipboard(ui.key.value, null, 'the browser refused to copy the key.');
-    ui.copyKey.textContent = 'COPIED';
-    ui.announce.textContent = `key ${how}`;
+    const r = await writeClipboard(ui.key.value, null, 'the browser refused to copy the key.');
+    ui.copyKey.textContent = r.ok ? 'COPIED' : 'COPY KEY';
+    ui.announce.textContent = r.ok ? `key ${r.how}` : r.how;
   }
 
   ui.input.addEventListener('input', (e) => {
@@ -316,6 +394,10 @@
   ui.copy.addEventListener('click', copyOutput);
   applyLimit();
   keyChanged();
+  // Settled either way: the codec is there, or the error line says why not.
   codec.then(() => { document.documentElement.dataset.ready = String(performance.now()); },
-             (e) => { ui.error.textContent = `! ${e.message}`; });
+             (e) => {
+               ui.error.textContent = `! ${failureText(e)}`;
+               document.documentElement.dataset.ready = 'refused';
+             });
 })();

@@ -159,22 +159,32 @@ void AppState::copy_key(Clipboard& clipboard) {
 // Only the newest copy can still be on the clipboard, so it alone is kept; an
 // armoured message is made to be sent and is never taken back.
 void AppState::copy(Clipboard& clipboard, std::string_view text, bool secret) {
-  clipboard.set_text(text);
-  if (secret)
+  if (secret) {
+    clipboard.set_secret_text(text);
     secret_copy = SecretCopy{std::string(text), clock_->now()};
-  else
+  } else {
+    clipboard.set_text(text);
     secret_copy.reset();
+  }
 }
 
 void AppState::expire_secret_copy(Clipboard& clipboard) {
-  if (secret_copy && seconds_since(secret_copy->written) >= SECRET_CLIPBOARD_SECONDS)
+  if (!secret_copy) return;
+  // Someone copied since, here or in another program: what they copied
+  // stays, and there is nothing left to wait for.
+  if (!clipboard.holds(secret_copy->text)) {
+    secret_copy.reset();
+    return;
+  }
+  if (seconds_since(secret_copy->written) >= SECRET_CLIPBOARD_SECONDS)
     withdraw_secret_copy(clipboard);
 }
 
-// Whatever the user copied since, even from this window, stays.
+// The clipboard is given up, not overwritten: an empty text would itself be
+// recorded by a clipboard history, and some put the previous entry back.
 void AppState::withdraw_secret_copy(Clipboard& clipboard) {
   if (!secret_copy) return;
-  if (clipboard.text() == secret_copy->text) clipboard.set_text("");
+  clipboard.give_up(secret_copy->text);
   secret_copy.reset();
 }
 

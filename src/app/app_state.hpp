@@ -99,8 +99,9 @@ class AppState {
   // The window lost focus: a shown key is masked, so it is never left on
   // screen by accident.
   void focus_lost() { key_shown = false; }
-  // Once per frame: a secret copy SECRET_CLIPBOARD_SECONDS old is cleared
-  // from the clipboard if it still holds exactly that text.
+  // Once per frame: a secret copy SECRET_CLIPBOARD_SECONDS old is taken off
+  // the clipboard if it still holds exactly that text; once anyone has copied
+  // something else, the secret copy is forgotten.
   void expire_secret_copy(Clipboard& clipboard);
   // When the window closes: the same, without waiting.
   void withdraw_secret_copy(Clipboard& clipboard);

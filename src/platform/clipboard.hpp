@@ -1,6 +1,5 @@
-// The system clipboard through GLFW: the window owns the selection and answers
-// other programs from its own event processing, so a write returns at once.
-// Reading asks the selection's owner, unless that is this window.
+// The clipboard handle of the program's window: an X11Clipboard on the
+// window's own display (under Wayland, the XWayland one GLFW runs on).
 #pragma once
 
 #include <memory>
@@ -12,16 +11,14 @@ struct GLFWwindow;
 
 namespace platform {
 
-class GlfwClipboard final : public ui::Clipboard {
- public:
-  // Null with a description in `error` when there is no window to own it.
-  static std::unique_ptr<GlfwClipboard> create(GLFWwindow* window, std::string& error);
-  void set_text(std::string_view text) override;
-  std::optional<std::string> text() override;
+// Null with a description in `error` when the window is not on an X display
+// or the display cannot be opened a second time.
+std::unique_ptr<app::Clipboard> open_clipboard(GLFWwindow* window, std::string& error);
 
- private:
-  explicit GlfwClipboard(GLFWwindow* window) : window_(window) {}
-  GLFWwindow* window_;
-};
+// Dear ImGui's own copy and paste (Ctrl+C, Ctrl+X, Ctrl+V in its boxes) go
+// through `clipboard` too, so a paste never waits longer than any other read
+// and a copy from a box replaces the program's own. `clipboard` must outlive
+// the Dear ImGui context's use of it.
+void route_toolkit_clipboard(app::Clipboard& clipboard);
 
 }  // namespace platform

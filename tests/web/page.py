@@ -46,12 +46,12 @@ def chars(text):
 
 
 class Browser:
-    def __init__(self, width=1280, height=900):
+    def __init__(self, width=1280, height=900, extra_flags=()):
         self.profile = tempfile.TemporaryDirectory(prefix="brindova-chromium-")
         opts = webdriver.ChromeOptions()
         opts.binary_location = "/usr/bin/chromium"
-        for flag in CHROMIUM_FLAGS + [f"--user-data-dir={self.profile.name}",
-                                      f"--window-size={width},{height}"]:
+        for flag in CHROMIUM_FLAGS + list(extra_flags) + [f"--user-data-dir={self.profile.name}",
+                                                          f"--window-size={width},{height}"]:
             opts.add_argument(flag)
         opts.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         self.d = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=opts)

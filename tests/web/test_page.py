@@ -5,18 +5,22 @@ nothing out; accessible and usable from a phone to a desktop.
 
 Usage: test_page.py [TestClass ...]  (environment: see page.py)
 """
+import base64
 import http.server
 import os
 import random
 import sys
+import tempfile
 import threading
 import time
 import unittest
 from pathlib import Path
 
+from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
 
-from page import REMAP, BrowserTest, PageTest, chars, codec
+from page import PAGE, REMAP, Browser, BrowserTest, PageTest, chars, codec
 
 SEED = int(os.environ.get("WEB_SEED", random.randrange(1 << 32)))
 print(f"seed {SEED} (set WEB_SEED to replay)", file=sys.stderr)
@@ -390,6 +394,165 @@ class Policy(PageTest):
           done([localStorage.length, sessionStorage.length, document.cookie, dbs.length]);
         """)
         self.assertEqual(stored, [0, 0, "", 0])
+
+
+class Safety(BrowserTest):
+    """The page runs only on its own, only with its own module, in a context
+    that has its cryptography; a failure ends the run with a line saying so,
+    and COPY never claims a copy the browser refused."""
+
+    def page_with(self, module_bytes):
+        """A copy of the page whose module is `module_bytes`."""
+        html = PAGE.read_text(encoding="utf-8")
+        start = html.index('type="application/wasm;base64">') + len('type="application/wasm;base64">')
+        end = html.index("</script>", start)
+        self.original_module = base64.b64decode(html[start:end])
+        if module_bytes is None:
+            return html
+        return html[:start] + base64.b64encode(module_bytes).decode("ascii") + html[end:]
+
+    def test_refuses_inside_a_frame(self):
+        b = self.b
+        with tempfile.TemporaryDirectory() as d:
+            outer = Path(d) / "outer.html"
+            outer.write_text(f'<!doctype html><iframe id="f" src="{PAGE.as_uri()}"></iframe>',
+                             encoding="utf-8")
+            b.d.get(outer.as_uri())
+            frame = b.d.find_element(By.ID, "f")
+            b.d.switch_to.frame(frame)
+            try:
+                WebDriverWait(b.d, 20).until(lambda d: d.execute_script(
+                    "return document.body && document.body.innerText.trim()"))
+                self.assertEqual(b.js("return document.body.innerText.trim()"),
+                                 "this page must be opened on its own, not inside another page.")
+                self.assertEqual(b.js("return document.querySelectorAll("
+                                      "'input, textarea, button').length"), 0)
+            finally:
+                b.d.switch_to.default_content()
+
+    def test_refuses_a_swapped_module(self):
+        b = self.b
+        self.page_with(None)
+        # The same module with a custom section added: valid, but not the one
+        # the script was built with.
+        swapped = self.original_module + bytes([0, 4, 3]) + b"abc"
+        with tempfile.TemporaryDirectory() as d:
+            page = Path(d) / "swapped.html"
+            page.write_text(self.page_with(swapped), encoding="utf-8")
+            b.d.get(page.as_uri())
+            WebDriverWait(b.d, 20).until(
+                lambda d: d.execute_script("return document.documentElement.dataset.ready"))
+            refused = "! The codec module does not match this page; it was not run."
+            self.assertEqual(b.text("error"), refused)
+            b.type_into("input", "hello")
+            b.type_into("key", "k")
+            for button in ("encode", "decode"):
+                with self.subTest(button):
+                    b.press(button)
+                    self.assertEqual(b.text("error"), refused)
+                    self.assertTrue(b.el("result").get_attribute("hidden"))
+
+    def test_a_trap_ends_the_run_with_an_error_line(self):
+        b = self.b
+        # Every instance of the module gets an export that traps on request,
+        # as running out of memory would.
+        script = b.d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+          const instantiate = WebAssembly.instantiate;
+          WebAssembly.instantiate = async (...args) => {
+            const {instance, module} = await instantiate(...args);
+            const exports = {};
+            for (const [name, value] of Object.entries(instance.exports)) {
+              Object.defineProperty(exports, name, {get() {
+                if (name !== 'bw_prepare_body' || !window.trapNext) return value;
+                window.trapNext = false;
+                return () => { throw new WebAssembly.RuntimeError('unreachable'); };
+              }});
+            }
+            return {instance: {exports}, module};
+          };"""})
+        try:
+            b.open()
+            b.js("window.trapNext = true")
+            armoured, error = b.encode("after a trap", "k")
+            self.assertEqual(error, "! The page failed: RuntimeError: unreachable")
+            self.assertTrue(b.el("result").get_attribute("hidden"))
+            # The next run gets a fresh module and works.
+            armoured, error = b.encode("after a trap", "k")
+            self.assertEqual(error, "")
+            self.assertEqual(codec("decode", "k", armoured.encode()), (True, b"after a trap"))
+        finally:
+            b.d.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                {"identifier": script["identifier"]})
+
+    def test_huge_text_never_reaches_the_module(self):
+        # 40 MB would exhaust the module's memory: the script answers first,
+        # with the codec's own messages.
+        b = self.b
+        b.open()
+        b.type_into("key", "k")
+        for button, expected in (("encode", "! Input exceeds 250 characters."),
+                                 ("decode", "! Not valid Brindova output.")):
+            with self.subTest(button):
+                b.js("document.getElementById('input').value = 'x'.repeat(40e6)")
+                b.press(button)
+                self.assertEqual(b.text("error"), expected)
+        b.js("document.getElementById('input').value = ''")
+        armoured, error = b.encode("still fine", "k")
+        self.assertEqual((error, codec("decode", "k", armoured.encode())), ("", (True, b"still fine")))
+
+    def test_a_refused_copy_is_reported_as_refused(self):
+        b = self.b
+        b.open()
+        b.encode("refused", "k")
+        b.js("Object.defineProperty(navigator, 'clipboard', {value: {writeText: () =>"
+             " Promise.reject(new Error('denied'))}});"
+             "document.execCommand = () => false;")
+        b.el("copy").click()
+        wait_for_text(b, "copy-how")
+        self.assertEqual(b.text("copy-how"),
+                         "the browser refused to copy: select the output and copy it by hand.")
+        self.assertEqual(b.text("copy"), "COPY")
+        b.el("copy-key").click()
+        wait_for_text(b, "announce")
+        self.assertEqual(b.text("announce"), "the browser refused to copy the key.")
+        self.assertEqual(b.text("copy-key"), "COPY KEY")
+
+
+class Insecure(unittest.TestCase):
+    """Over plain http from a name that is not this machine's, the browser
+    withholds WebCrypto: the page says so at once and at every request."""
+
+    def test_plain_http_says_what_is_missing(self):
+        page = PAGE.read_bytes()
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.end_headers()
+                self.wfile.write(page)
+
+            def log_message(self, *args):
+                pass
+
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        b = Browser(extra_flags=["--host-resolver-rules=MAP brindova.test 127.0.0.1"])
+        try:
+            b.d.get(f"http://brindova.test:{server.server_address[1]}/")
+            WebDriverWait(b.d, 20).until(
+                lambda d: d.execute_script("return document.documentElement.dataset.ready"))
+            self.assertFalse(b.js("return window.isSecureContext"))
+            insecure = ("! This page needs a secure context (https, or a file opened from this "
+                        "computer); over plain http the browser withholds the cryptography it needs.")
+            self.assertEqual(b.text("error"), insecure)
+            b.type_into("input", "hello")
+            b.type_into("key", "k")
+            b.press("encode")
+            self.assertEqual(b.text("error"), insecure)
+        finally:
+            b.quit()
+            server.shutdown()
 
 
 class Accessibility(PageTest):

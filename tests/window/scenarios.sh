@@ -310,41 +310,119 @@ copy_output_until() {
   fail "COPY did not put '$1' on the clipboard"
 }
 
-# A decoded text copied leaves the clipboard after 45 seconds; an encoded
-# message copied stays. Waits the interval twice, for real.
-scenario_secret_clipboard() {
-  start_app
-  skip_splash
-  local text="the mill at seven"
-  paste_into_input "$text"
-  paste_into_key "lantern"
-  local armoured
-  armoured=$(run_and_copy $ENCODE_X ENCODE)
-  local copied_at=$SECONDS
-  note "message copied; waiting past the interval"
-  while [ $((SECONDS - copied_at)) -lt 47 ]; do
-    clipboard_is "$armoured" || fail "the message left the clipboard after $((SECONDS - copied_at)) s"
+# What the clipboard offers: its targets, one line each; nothing without an owner.
+clipboard_targets() { xclip -o -selection clipboard -t TARGETS 2>/dev/null; }
+clipboard_has_owner() { xclip -o -selection clipboard -t TARGETS >/dev/null 2>&1; }
+clipboard_hint() { xclip -o -selection clipboard -t x-kde-passwordManagerHint 2>/dev/null; }
+# Byte for byte, U+0000 included (the shell's own strings end at one).
+clipboard_equals_file() { xclip -o -selection clipboard 2>/dev/null | cmp -s - "$1"; }
+
+# Presses COPY until `check` succeeds (the button sits below an output box
+# whose height follows the text).
+press_copy_until() {
+  for _ in 1 2 3; do
+    for y in $(seq 390 6 540); do
+      click_at 320 "$y"
+      "$@" && return 0
+    done
+  done
+  return 1
+}
+
+# Waits a whole interval and a little more, failing as soon as `check` fails.
+holds_for_the_interval() {
+  local what=$1 since=$SECONDS
+  shift
+  while [ $((SECONDS - since)) -lt 47 ]; do
+    "$@" || fail "$what after $((SECONDS - since)) s"
     sleep 2
   done
+}
 
-  # The message is still on the clipboard: paste it back and decode.
-  click_at $INPUT_X $INPUT_Y
-  clear_and_paste
-  sleep 0.3
+# A decoded text copied carries the password managers' hint and is the exact
+# text, U+0000 included; after 45 seconds the clipboard has no owner, rather
+# than an empty text. An encoded message copied has no hint and stays. A text
+# another program copied in the meantime stays. Waits the interval three
+# times, for real.
+scenario_secret_clipboard() {
+  [ -n "$CODEC_TOOL" ] || fail "needs the codec tool"
+  start_app
+  skip_splash
+  printf 'the mill\0at seven' >"$WORK/secret"
+  local message
+  message=$("$CODEC_TOOL" encode lantern <"$WORK/secret")
+  paste_into_input "$message"
+  paste_into_key "lantern"
   click_until $DECODE_X $ENCODE_Y run_visible || fail "DECODE started no run"
   sleep 1.7
-  copy_output_until "$text"
-  copied_at=$SECONDS
-  note "decoded text copied; waiting for it to go"
-  while clipboard_is "$text"; do
+  press_copy_until clipboard_equals_file "$WORK/secret" ||
+    fail "COPY did not put the decoded text on the clipboard whole: $(get_clipboard | od -c | head -3)"
+  local copied_at=$SECONDS
+  clipboard_targets | grep -qx x-kde-passwordManagerHint ||
+    fail "no hint among the targets: $(clipboard_targets | tr '\n' ' ')"
+  [ "$(clipboard_hint)" = secret ] || fail "the hint reads '$(clipboard_hint)'"
+  ! clipboard_targets | grep -qx SAVE_TARGETS || fail "SAVE_TARGETS offered"
+  note "decoded text copied with its hint; waiting for it to go"
+  while clipboard_has_owner; do
     [ $((SECONDS - copied_at)) -lt 60 ] || fail "the decoded text was still there after 60 s"
     sleep 0.5
   done
   local gone_after=$((SECONDS - copied_at))
   note "gone after $gone_after s"
   [ "$gone_after" -ge 44 ] || fail "the decoded text went after $gone_after s, before the interval"
-  clipboard_is "" || fail "the clipboard holds '$(get_clipboard)' instead of nothing"
+  ! xclip -o -selection clipboard >/dev/null 2>&1 || fail "the clipboard still gives a text"
+
+  # An encoded message: no hint, and it stays.
+  local text="the mill at seven"
+  paste_into_input "$text"
+  local armoured
+  armoured=$(run_and_copy $ENCODE_X ENCODE)
+  ! clipboard_targets | grep -qx x-kde-passwordManagerHint || fail "a message offered with the hint"
+  note "message copied; waiting past the interval"
+  holds_for_the_interval "the message left the clipboard" clipboard_is "$armoured"
+
+  # The message is still on the clipboard: paste it back and decode; then
+  # another program copies over the decoded text, and its copy stays.
+  click_at $INPUT_X $INPUT_Y
+  clear_and_paste
+  sleep 0.3
+  click_until $DECODE_X $ENCODE_Y run_visible || fail "DECODE started no run"
+  sleep 1.7
+  press_copy_until clipboard_is "$text" || fail "COPY did not put '$text' on the clipboard"
+  set_clipboard "copied elsewhere"
+  note "another program copied over the decoded text; waiting past the interval"
+  holds_for_the_interval "the other program's text was taken" clipboard_is "copied elsewhere"
   kill -0 "$APP_PID" || fail "the program died"
+}
+
+# Another program owns the clipboard and never answers: a paste gives up on
+# it and the window keeps drawing; closing still ends cleanly.
+scenario_silent_clipboard_owner() {
+  [ -n "$X11_SILENT_OWNER" ] || fail "needs x11_silent_owner"
+  start_app
+  skip_splash
+  "$X11_SILENT_OWNER" >"$WORK/silent" &
+  local silent=$!
+  owner_ready() { grep -q owner "$WORK/silent"; }
+  wait_until 10 owner_ready || fail "the silent owner did not take the clipboard"
+  click_at $INPUT_X $INPUT_Y
+  input_box_shot() { import -window root -crop 540x40+50+100 "$1" 2>/dev/null; }
+  input_box_changed() {
+    input_box_shot "$WORK/input-now.png"
+    [ "$(compare -metric AE "$WORK/input-before.png" "$WORK/input-now.png" null: 2>&1 || true)" != 0 ]
+  }
+  input_box_shot "$WORK/input-before.png"
+  xdotool key ctrl+v
+  # Typed after the paste: drawn only if the window came back from it.
+  xdotool type --delay 50 "still here"
+  wait_until 10 input_box_changed || { kill $silent; fail "the window froze on the paste"; }
+  # Again, a few times: each paste costs at most the read limit.
+  for _ in 1 2 3; do xdotool key ctrl+v; done
+  key_box_shot "$WORK/key-empty.png"
+  click_until $AUTO_X $AUTO_Y key_box_differs_from "$WORK/key-empty.png" ||
+    { kill $silent; fail "AUTO did nothing after the pastes"; }
+  kill $silent
+  close_and_expect_success "after pastes from a silent owner"
 }
 
 # A question mark and then an emoji, a CJK ideograph, a Hangul syllable and a
