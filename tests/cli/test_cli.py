@@ -340,6 +340,28 @@ class Isolation(Files):
         finally:
             listener.close()
 
+    def test_no_socket_and_nothing_of_the_window_opened(self):
+        # Every system call that could reach a display server or load the
+        # toolkit's configuration, recorded for a whole encode and decode.
+        k = self.key_file("k\n")
+        trace = self.path / "trace"
+        env = env_without_display(DISPLAY=":0")
+        for args, data in [(["encode", "--key-file", k], b"traced"),
+                           (["decode", "--key-file", k], codec("encode", "k", b"traced"))]:
+            with self.subTest(args[0]):
+                r = subprocess.run(["strace", "-f", "-qq", "-o", str(trace), "-e",
+                                    "trace=socket,connect,openat,open", BRINDOVA, *args],
+                                   input=data, capture_output=True, env=env, timeout=60,
+                                   start_new_session=True)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                calls = trace.read_text().splitlines()
+                self.assertTrue(any(k in c for c in calls))  # the trace did record
+                opened = [c for c in calls if "openat(" in c and ".so" not in c]
+                for c in calls:
+                    self.assertNotRegex(c, r"\b(socket|connect)\(")
+                for c in opened:
+                    self.assertNotRegex(c, r"fontconfig|X11|\.Xauthority|/dev/dri|glfw|fonts")
+
     def test_key_not_in_cmdline_and_no_core(self):
         key = "pass phrase 77"
         r_fd, w_fd = os.pipe()
