@@ -21,12 +21,21 @@ constexpr std::array STOPPING = {SIGTSTP, SIGTTIN, SIGTTOU};
 volatile sig_atomic_t g_fd = -1;
 termios g_echo;    // the terminal as it was
 termios g_silent;  // the same without echo
+std::string_view g_prompt;
+
+// Only a foreground process may set the terminal: from the background the
+// call would raise SIGTTOU, which lands back in this handler.
+bool in_foreground() {
+  return tcgetpgrp(g_fd) == getpgrp();
+}
 
 extern "C" void restore_and_resend(int sig) {
   const int saved_errno = errno;
-  tcsetattr(g_fd, TCSAFLUSH, &g_echo);
-  // The line the user was typing ends here; the shell's prompt goes below.
-  (void)!::write(g_fd, "\n", 1);
+  if (in_foreground()) {
+    tcsetattr(g_fd, TCSAFLUSH, &g_echo);
+    // The line the user was typing ends here; the shell's prompt goes below.
+    (void)!::write(g_fd, "\n", 1);
+  }
 
   struct sigaction own {};
   sigaction(sig, nullptr, &own);
@@ -38,14 +47,21 @@ extern "C" void restore_and_resend(int sig) {
   sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
   // Only a stopping signal comes back here, once the program is continued.
   sigaction(sig, &own, nullptr);
-  tcsetattr(g_fd, TCSAFLUSH, &g_silent);
+  // Continued in the background, the read stops the program again (SIGTTIN)
+  // until it is brought to the foreground and comes back here.
+  if (in_foreground()) {
+    tcsetattr(g_fd, TCSAFLUSH, &g_silent);
+    // The shell has written over the line since: ask again.
+    (void)!::write(g_fd, g_prompt.data(), g_prompt.size());
+  }
   errno = saved_errno;
 }
 
 class SilentTerminal {
  public:
-  explicit SilentTerminal(int fd) {
+  SilentTerminal(int fd, std::string_view prompt) {
     g_fd = fd;
+    g_prompt = prompt;
     struct sigaction on {};
     on.sa_handler = restore_and_resend;
     sigemptyset(&on.sa_mask);
@@ -87,7 +103,7 @@ Prompt ask(std::string_view prompt, std::size_t limit, SecretText& out) {
   g_silent.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK);
   g_silent.c_lflag |= ECHONL;  // the Enter still moves to the next line
   {
-    SilentTerminal silent(fd);
+    SilentTerminal silent(fd, prompt);
     if (int error = write_all(fd, prompt)) {
       result.error = error;
     } else {

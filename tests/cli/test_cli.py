@@ -395,7 +395,7 @@ class PseudoTerminal:
     """brindova with a pseudo-terminal as its controlling terminal and pipes
     for its standard streams, as when a person runs `… | brindova decode`."""
 
-    def __init__(self, args, data):
+    def __init__(self, args, data, program=None):
         self.master, self.slave = os.openpty()
         slave = self.slave
 
@@ -403,17 +403,22 @@ class PseudoTerminal:
             os.setsid()
             fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
 
-        with tempfile.TemporaryFile() as stdin:
-            stdin.write(data)
-            stdin.seek(0)
-            self.p = subprocess.Popen([BRINDOVA, *args], stdin=stdin, stdout=subprocess.PIPE,
-                                      stderr=subprocess.PIPE, preexec_fn=take_terminal,
-                                      pass_fds=(slave,), env=env_without_display())
+        if program:  # a shell: all its streams on the terminal
+            self.p = subprocess.Popen(program, stdin=slave, stdout=slave, stderr=slave,
+                                      preexec_fn=take_terminal, env=env_without_display(PS1="$ "))
+        else:
+            with tempfile.TemporaryFile() as stdin:
+                stdin.write(data)
+                stdin.seek(0)
+                self.p = subprocess.Popen([BRINDOVA, *args], stdin=stdin, stdout=subprocess.PIPE,
+                                          stderr=subprocess.PIPE, preexec_fn=take_terminal,
+                                          pass_fds=(slave,), env=env_without_display())
         self.seen = b""
 
-    def wait_for(self, text, timeout=30):
+    def wait_for(self, text, timeout=30, after=0):
+        """Waits until `text` shows, at or past byte `after` of the output."""
         deadline = time.monotonic() + timeout
-        while text not in self.seen:
+        while text not in self.seen[after:]:
             left = deadline - time.monotonic()
             if left <= 0:
                 raise AssertionError(f"waited for {text!r}, saw {self.seen!r}")
@@ -483,6 +488,33 @@ class Terminal(unittest.TestCase):
         t.type(b"\n")
         status, out, err = t.finish()
         self.assertEqual((status, out, err), (2, b"", b"brindova: Key cannot be empty.\n"))
+
+    def test_stopped_and_continued_from_a_shell(self):
+        # An interactive shell with job control on the terminal, as a person
+        # has: Ctrl-Z at the prompt, then bg (the read stops it again), then
+        # fg; the prompt comes back and the key is still not echoed.
+        with tempfile.TemporaryDirectory() as d:
+            Path(d, "m").write_bytes(codec("encode", "job key", b"continued"))
+            t = PseudoTerminal(None, b"", program=["bash", "--norc", "--noprofile", "-i"])
+            self.addCleanup(t.close)
+            t.wait_for(b"$ ")
+            t.type(f"'{BRINDOVA}' decode < '{d}/m'\n".encode())
+            t.wait_for(b"Key: ")
+            t.type(b"\x1a")
+            t.wait_for(b"Stopped")
+            t.type(b"bg\n")
+            t.wait_for(b"bg\r\n")
+            t.type(b"fg\n")
+            t.wait_for(b"fg\r\n")
+            t.wait_for(b"Key: ", after=t.seen.index(b"fg\r\n"))  # asked again
+            self.assertFalse(t.echo_on())
+            t.type(b"job key\n")
+            t.wait_for(b"Key: \r\ncontinued")  # Enter moves on, the key stays unseen
+            self.assertNotIn(b"job key", t.seen)
+            t.type(b"echo \"status $?\"\n")
+            t.wait_for(b"status 0")
+            t.type(b"exit\n")
+            t.p.wait(timeout=30)
 
     def test_signals_during_the_prompt_restore_echo(self):
         for name, send in [("Ctrl-C", lambda t: t.type(b"half a ke\x03")),
