@@ -5,6 +5,7 @@
 
 #include "app_state.hpp"
 #include "cipher.hpp"
+#include "cli.hpp"
 #include "clipboard.hpp"
 #include "icon.hpp"
 #include "render.hpp"
@@ -44,7 +45,11 @@ struct BrindovaApp final : platform::Application {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // Any argument asks for the command line, which opens no window and never
+  // touches the display: nothing of the toolkit is set up on that path.
+  if (argc > 1) return cli::run(argc, argv);
+
   std::string error;
   auto icon = platform::decode_icon({brindova_icon_png, brindova_icon_png_end}, error);
   if (!icon) fatal("Failed to load icon", error);

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/random.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -12,19 +11,6 @@
 extern char** environ;
 
 namespace platform {
-
-std::error_code OsRandom::fill(std::span<std::uint8_t> out) {
-  std::size_t done = 0;
-  while (done < out.size()) {
-    ssize_t n = getrandom(out.data() + done, out.size() - done, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return {errno, std::generic_category()};
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return {};
-}
 
 bool XdgOpener::open(std::string_view url) {
   std::string address(url);

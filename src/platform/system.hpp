@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app_state.hpp"
+#include "os_random.hpp"
 #include "services.hpp"
 
 namespace platform {
@@ -11,11 +12,7 @@ class SteadyClock final : public app::Clock {
   app::TimePoint now() const override { return std::chrono::steady_clock::now(); }
 };
 
-// getrandom(2): blocks only until the kernel's pool is first seeded.
-class OsRandom final : public app::RandomSource {
- public:
-  std::error_code fill(std::span<std::uint8_t> out) override;
-};
+using OsRandom = app::OsRandom;
 
 // Starts xdg-open with the address as its one argument, never through a
 // shell, and reaps it off the GUI thread.

@@ -9,6 +9,7 @@ import base64
 import http.server
 import os
 import random
+import subprocess
 import sys
 import tempfile
 import threading
@@ -624,6 +625,39 @@ class Layout(BrowserTest):
                 b.open()
                 self.assertEqual(b.js("return getComputedStyle(document.querySelector("
                                       "'.progress .fill')).animationName"), expected)
+
+
+class CommandLine(PageTest):
+    """Messages written by the page read back by `brindova decode`, and the
+    other way round, with the key given as a file would give it."""
+
+    def brindova(self, args, data, key):
+        with tempfile.NamedTemporaryFile("w", encoding="utf-8", suffix=".key") as f:
+            f.write(key + "\n")
+            f.flush()
+            env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+            r = subprocess.run([os.environ["BRINDOVA"], *args, "--key-file", f.name], input=data,
+                               capture_output=True, timeout=60, env=env, start_new_session=True)
+        self.assertEqual(r.stderr, b"")
+        self.assertEqual(r.returncode, 0)
+        return r.stdout
+
+    def test_page_writes_command_line_reads(self):
+        for name, text in INTEROP_TEXTS:
+            with self.subTest(name):
+                armoured, error = self.b.encode(text, "shared key ✓")
+                self.assertEqual(error, "")
+                # As pasted from a chat: a line break after it.
+                self.assertEqual(self.brindova(["decode"], (armoured + "\n").encode(),
+                                               "shared key ✓"), text.encode())
+
+    def test_command_line_writes_page_reads(self):
+        for name, text in INTEROP_TEXTS:
+            with self.subTest(name):
+                message = self.brindova(["encode"], text.encode(), "другой ключ")
+                self.assertTrue(message.endswith(b"\n"))
+                output, error = self.b.decode(message.decode().rstrip("\n"), "другой ключ")
+                self.assertEqual((output, error), (text, ""))
 
 
 if __name__ == "__main__":
