@@ -69,9 +69,9 @@
       iterations: x.bw_constant(1), nonceLength: x.bw_constant(2), tagLength: x.bw_constant(3),
       maxChars: x.bw_constant(4), maxNonceDraws: x.bw_constant(5),
       prepareBody: (b) => step(x.bw_prepare_body, b),
-      frameToText: (b) => step(x.bw_frame_to_text, b),
+      armour: (b) => step(x.bw_armour, b),
       textToFrame: (b) => step(x.bw_text_to_frame, b),
-      plaintextToText: (b) => step(x.bw_plaintext_to_text, b),
+      decompress: (b) => step(x.bw_decompress, b),
       isMarkdownSafe: (b) => step(x.bw_is_markdown_safe, b).ok,
       isWholeMessage: (b) => step(x.bw_is_whole_message, b).ok,
     };
@@ -108,7 +108,7 @@
         const frame = new Uint8Array(nonce.length + sealed.length);
         frame.set(nonce);
         frame.set(sealed, nonce.length);
-        const armoured = c.frameToText(frame).bytes;
+        const armoured = c.armour(frame).bytes;
         if (draw >= c.maxNonceDraws || c.isMarkdownSafe(armoured))
           return {ok: true, text: fromUtf8.decode(armoured)};
       }
@@ -132,7 +132,7 @@
     } catch (e) {
       return {ok: false, text: c.errorText(WRONG_KEY)};
     }
-    const text = c.plaintextToText(plain);
+    const text = c.decompress(plain);
     wipe(plain);
     if (!text.ok) return text;
     const decoded = fromUtf8.decode(text.bytes);

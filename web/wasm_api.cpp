@@ -8,8 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "cipher.hpp"
-#include "steps.hpp"
+#include "format.hpp"
 
 namespace {
 
@@ -81,8 +80,8 @@ int bw_prepare_body(const std::uint8_t* text, std::size_t n) {
   return status;
 }
 
-int bw_frame_to_text(const std::uint8_t* frame, std::size_t n) {
-  set_result(std::string_view(cipher::frame_to_text({frame, n})));
+int bw_armour(const std::uint8_t* frame, std::size_t n) {
+  set_result(std::string_view(cipher::armour({frame, n})));
   return -1;
 }
 
@@ -90,8 +89,8 @@ int bw_text_to_frame(const std::uint8_t* text, std::size_t n) {
   return finish(cipher::text_to_frame(text_at(text, n)));
 }
 
-int bw_plaintext_to_text(const std::uint8_t* plaintext, std::size_t n) {
-  auto r = cipher::plaintext_to_text({plaintext, n});
+int bw_decompress(const std::uint8_t* plaintext, std::size_t n) {
+  auto r = cipher::decompress({plaintext, n});
   const int status = finish(r);
   wipe_value(r);
   return status;
@@ -100,7 +99,7 @@ int bw_plaintext_to_text(const std::uint8_t* plaintext, std::size_t n) {
 // -1 when the input box must spare `text` from the 250-character cut: the
 // desktop's rule for a pasted message, which may be longer than any text.
 int bw_is_whole_message(const std::uint8_t* text, std::size_t n) {
-  return n <= cipher::MAX_ARMOURED_CHARS && cipher::is_well_formed(text_at(text, n)) ? -1 : 0;
+  return cipher::is_whole_message(text_at(text, n)) ? -1 : 0;
 }
 
 // 0 when a Markdown renderer could read the armoured text as a link.

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "cipher.hpp"
+#include "format.hpp"
 #include "layout.hpp"
 #include "render.hpp"
 #include "utf8.hpp"
@@ -15,14 +15,6 @@ namespace ui {
 namespace {
 
 constexpr const char* INPUT_ID = "##input";
-
-// Messages that compress poorly come out longer than the input limit. A text
-// that could be such a message (well-formed armour, no longer than the longest
-// text `encode` writes) is spared the cut, or its end would be lost; one more
-// character typed into it leaves a remainder of 1 that no message has.
-bool is_whole_message(std::string_view text) {
-  return text.size() <= cipher::MAX_ARMOURED_CHARS && cipher::is_well_formed(text);
-}
 
 void draw_heading(const Column& col) {
   space(12);
@@ -45,7 +37,7 @@ void draw_input(const Column& col, app::AppState& state) {
             .min_rows = 4},
            state.input);
   const bool full = n >= cipher::MAX_INPUT_CHARS;
-  if (full && !is_whole_message(state.input))
+  if (full && cipher::input_cut(state.input))
     truncate_text_box(INPUT_ID, state.input, cipher::MAX_INPUT_CHARS);
   space(2);
   label(col, std::to_string(n) + " / " + std::to_string(cipher::MAX_INPUT_CHARS), 10,
