@@ -31,7 +31,8 @@ struct BrindovaApp final : platform::Application {
   // window that owns the clipboard is gone.
   ~BrindovaApp() override { state.withdraw_secret_copy(*clipboard); }
 
-  void update(ui::FrameRequest& request) override {
+  void advance() override { state.advance(*clipboard); }
+  void draw(ui::FrameRequest& request) override {
     ui::render(state, *clipboard, g_opener, request);
   }
   void focus_lost() override { state.focus_lost(); }

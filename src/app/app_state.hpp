@@ -87,9 +87,13 @@ class AppState {
   };
   std::optional<SecretCopy> secret_copy;
 
+  // Once per frame, before the screen draws: the run's tick, then the
+  // secret copy's expiry.
+  void advance(Clipboard& clipboard);
+
   void encode();
   void decode();
-  void tick();  // once per frame, before anything is drawn
+  void tick();
   void auto_key();
   void exit_hidden();
 
@@ -106,6 +110,12 @@ class AppState {
   void withdraw_secret_copy(Clipboard& clipboard);
   // Seconds until a pending secret copy is due to be cleared.
   std::optional<float> secret_copy_due_in() const;
+
+  // After this frame's edit of `input`, which held `chars_before` characters
+  // before it: a full input is cut to the limit unless it could be a whole
+  // message (cipher::input_cut). True when it was cut, so that the box's own
+  // copy of the text can follow.
+  bool limit_input(std::size_t chars_before);
 
   // Seconds since `since` on the state's clock.
   float seconds_since(TimePoint since) const { return seconds_between(since, clock_->now()); }

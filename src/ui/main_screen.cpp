@@ -37,8 +37,8 @@ void draw_input(const Column& col, app::AppState& state) {
             .min_rows = 4},
            state.input);
   const bool full = n >= cipher::MAX_INPUT_CHARS;
-  if (full && cipher::input_cut(state.input))
-    truncate_text_box(INPUT_ID, state.input, cipher::MAX_INPUT_CHARS);
+  // While the box is active it edits its own copy of the text: cut it too.
+  if (state.limit_input(n)) truncate_text_box(INPUT_ID, state.input, cipher::MAX_INPUT_CHARS);
   space(2);
   label(col, std::to_string(n) + " / " + std::to_string(cipher::MAX_INPUT_CHARS), 10,
         full ? COLOR_ERROR : COLOR_MUTED, Align::Right);

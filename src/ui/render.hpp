@@ -6,8 +6,9 @@
 
 namespace ui {
 
-// Once per frame between NewFrame and Render: theme, tick, footer panel,
-// central panel.
+// Once per frame between NewFrame and Render, after the core's
+// AppState::advance: theme, footer panel, central panel. Draws and applies
+// the user's edits and presses; never advances the state itself.
 void render(app::AppState& state, Clipboard& clipboard, UrlOpener& opener, FrameRequest& request);
 
 void render_normal(app::AppState& state, Clipboard& clipboard);
