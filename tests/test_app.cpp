@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <random>
 
 #include "app_state.hpp"
 #include "cipher.hpp"
@@ -352,6 +353,47 @@ TEST_F(AppTest, FailingRandomSource) {
   EXPECT_EXIT(state.auto_key(), ::testing::ExitedWithCode(EXIT_FAILURE), "^rng failed: ");
 }
 
+// The cut after an edit follows the count from before it: a paste into a
+// short input stays whole for that frame, whatever its length.
+TEST_F(AppTest, InputLimitFollowsTheCountBeforeTheEdit) {
+  const std::string message = cipher::encode(std::string(250, '~'), "k").value();
+  const std::string long_message = [] {
+    std::mt19937 rng(7);  // noise barely compresses
+    std::string noise;
+    while (utf8::count_chars(noise) < 250) noise += static_cast<char>(' ' + rng() % 95);
+    return cipher::encode(noise, "k").value();
+  }();
+  ASSERT_GT(long_message.size(), 250u);
+  // Text with spaces, which no message has.
+  auto text = [](std::size_t n) {
+    std::string t;
+    for (std::size_t i = 0; i < n; ++i) t += i % 2 ? ' ' : 'a';
+    return t;
+  };
+  struct Case {
+    const char* what;
+    std::size_t before;
+    std::string edited;
+    std::size_t kept;  // characters
+  } cases[] = {
+      {"249, one typed", 249, text(250), 250},
+      {"paste into a short input: whole this frame", 10, text(310), 310},
+      {"the next frame: cut", 310, text(310), 250},
+      {"one typed into a full input", 250, text(251), 250},
+      {"full, one deleted", 250, text(249), 249},
+      {"a message longer than the limit stays", 600, long_message, utf8::count_chars(long_message)},
+      {"a short message", 250, message, utf8::count_chars(message)},
+      {"a message with a space typed into it", 600, long_message + " ", 250},
+  };
+  for (const auto& c : cases) {
+    state.input = c.edited;
+    const bool cut = state.limit_input(c.before);
+    EXPECT_EQ(utf8::count_chars(state.input), c.kept) << c.what;
+    EXPECT_EQ(cut, c.kept < utf8::count_chars(c.edited)) << c.what;
+    EXPECT_EQ(state.input, c.edited.substr(0, state.input.size())) << c.what << ": a prefix";
+  }
+}
+
 TEST(Seconds, WholeSecondsPlusNanoseconds) {
   using namespace std::chrono;
   const app::TimePoint t0{};
@@ -514,6 +556,24 @@ TEST_F(SecretCopyTest, TheNewestCopyDecides) {
   state.expire_secret_copy(clipboard);
   state.withdraw_secret_copy(clipboard);
   EXPECT_EQ(clipboard.content, message);
+}
+
+// The frame's advance is the run's tick and the secret's expiry, in that order,
+// on every screen.
+TEST_F(SecretCopyTest, AdvanceCompletesRunsAndTakesBackDueSecrets) {
+  decode_a_message();
+  state.copy_output(clipboard);
+  state.input = cipher::encode("another", "k").value();
+  start(true);
+  state.screen = Screen::PeachRoom;
+  clock.advance(44);
+  state.advance(clipboard);
+  EXPECT_FALSE(state.run_started) << "the run landed";
+  EXPECT_EQ(state.output, "another");
+  EXPECT_EQ(clipboard.content, plaintext) << "not yet due";
+  clock.advance(1);
+  state.advance(clipboard);
+  EXPECT_EQ(clipboard.content, "");
 }
 
 TEST_F(SecretCopyTest, ABrokenClipboardIsLeftAlone) {
