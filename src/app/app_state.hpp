@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "services.hpp"
+#include "app_services.hpp"
 
 namespace app {
 

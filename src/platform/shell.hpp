@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "services.hpp"
+#include "ui_services.hpp"
 
 struct GLFWwindow;
 

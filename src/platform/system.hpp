@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app_state.hpp"
-#include "services.hpp"
+#include "ui_services.hpp"
 
 namespace platform {
 

@@ -123,7 +123,7 @@ void draw_status(const Column& col, const app::AppState& state) {
 void draw_output(const Column& col, app::AppState& state, Clipboard& clipboard) {
   label(col, "OUTPUT", 10, COLOR_MUTED);
   space(4);
-  read_only_box(col, state.output, 13, COLOR_OUTPUT, 3);
+  read_only_box(col, state.output, BOX_SIZE, COLOR_OUTPUT, 3);
   space(8);
   if (centered_button(col, state.copied ? "COPIED###copy" : "COPY###copy", outlined(11)))
     state.copy_output(clipboard);
