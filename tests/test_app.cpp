@@ -299,7 +299,7 @@ TEST_F(AppTest, RoomDuringARunLetsTheRunLand) {
   EXPECT_EQ(cipher::decode(state.output, ROOMS[1].key).value(), ROOMS[1].input);
 }
 
-TEST_F(AppTest, ExitHiddenEmptiesWhatItShould) {
+TEST_F(AppTest, LeavingARoomEmptiesWhatItShould) {
   state.screen = Screen::ColorRoom;
   state.input = "i";
   state.key = "k";
@@ -309,7 +309,7 @@ TEST_F(AppTest, ExitHiddenEmptiesWhatItShould) {
   state.copied = true;
   state.run_started = clock.now();
   state.run_duration = 1.0f;
-  state.exit_hidden();
+  state.leave_room();
   EXPECT_EQ(state.screen, Screen::Main);
   EXPECT_TRUE(state.input.empty() && state.key.empty() && state.output.empty());
   EXPECT_FALSE(state.error || state.char_delta);
@@ -436,7 +436,7 @@ TEST_F(AppTest, KeyCopiedUntilTheNextRequestOrKeyChange) {
       {"encode", [](app::AppState& s) { s.encode(); }, false},
       {"decode", [](app::AppState& s) { s.decode(); }, false},
       {"AUTO", [](app::AppState& s) { s.auto_key(); }, false},
-      {"leaving a room", [](app::AppState& s) { s.exit_hidden(); }, false},
+      {"leaving a room", [](app::AppState& s) { s.leave_room(); }, false},
       {"SHOW", [](app::AppState& s) { s.toggle_key_shown(); }, true},
       {"a frame", [](app::AppState& s) { s.tick(); }, true},
   };

@@ -148,7 +148,7 @@ void AppState::auto_key() {
   char_delta.reset();
 }
 
-void AppState::exit_hidden() {
+void AppState::leave_room() {
   screen = Screen::Main;
   key.clear();
   key_copied = false;

@@ -95,7 +95,7 @@ class AppState {
   void decode();
   void tick();
   void auto_key();
-  void exit_hidden();
+  void leave_room();
 
   void copy_output(Clipboard& clipboard);  // COPY
   void copy_key(Clipboard& clipboard);     // COPY KEY
