@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Puts the page together: HTML, CSS, script and the WebAssembly module in one
-file, with a Content-Security-Policy that admits only this style and script.
+"""Puts the page together: HTML, CSS, script, the core's constants (JSON made
+by page_core) and the WebAssembly module in one file, with a
+Content-Security-Policy that admits only this style and script.
 
-Usage: assemble.py PAGE.html PAGE.css PAGE.js CODEC.wasm OUT.html
+Usage: assemble.py PAGE.html PAGE.css PAGE.js CORE.json CODEC.wasm OUT.html
 """
 import base64
 import hashlib
+import json
 import sys
 
 
@@ -15,12 +17,13 @@ def sha256_source(text: str) -> str:
 
 
 def main() -> int:
-    page_path, css_path, js_path, wasm_path, out_path = sys.argv[1:6]
+    page_path, css_path, js_path, core_path, wasm_path, out_path = sys.argv[1:7]
     page = open(page_path, encoding="utf-8").read()
     css = open(css_path, encoding="utf-8").read()
     js = open(js_path, encoding="utf-8").read()
+    core = json.dumps(json.load(open(core_path, encoding="utf-8")), ensure_ascii=True)
     wasm = base64.b64encode(open(wasm_path, "rb").read()).decode("ascii")
-    for marker, body in (("@STYLE@", css), ("@SCRIPT@", js)):
+    for marker, body in (("@STYLE@", css), ("@SCRIPT@", js), ("@CORE@", core)):
         if "</" in body:
             sys.exit(f"assemble.py: {marker} must not contain '</'")
     # Nothing may be loaded from anywhere; the module is compiled from the
@@ -33,7 +36,8 @@ def main() -> int:
         "form-action 'none'",
     ])
     out = page
-    for marker, value in (("@CSP@", csp), ("@STYLE@", css), ("@SCRIPT@", js), ("@WASM@", wasm)):
+    for marker, value in (("@CSP@", csp), ("@STYLE@", css), ("@SCRIPT@", js), ("@CORE@", core),
+                          ("@WASM@", wasm)):
         if out.count(marker) != 1:
             sys.exit(f"assemble.py: {marker} must appear exactly once in {page_path}")
         out = out.replace(marker, value)

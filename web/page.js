@@ -1,16 +1,16 @@
 // The page's behaviour: the desktop main screen's texts and rules, the codec's
 // steps from the WebAssembly module, the key derivation and AES-256-GCM from
-// WebCrypto. Nothing is stored and nothing is fetched.
+// WebCrypto. Every limit, text and rule of the core comes from the module or
+// from the core's own constants, written into the page at build time.
+// Nothing is stored and nothing is fetched.
 'use strict';
 (() => {
-  const KEY_EMPTY = 'Key cannot be empty.';
-  const KEY_ALPHABET = 'abcdefghjkmnpqrstuvwxyzABCDEFGHJKMNPQRSTUVWXYZ23456789';
-  const KEY_LENGTH = 16;
-  const WRONG_KEY = 4;  // ErrorKind::WrongKeyOrCorrupted
-  const ENCODING = 'compressing \u00b7 encrypting \u00b7 encoding   ';
-  const DECODING = 'decoding \u00b7 decrypting \u00b7 decompressing   ';
-
   const $ = (id) => document.getElementById(id);
+  const CORE = JSON.parse($('core').textContent);
+  // The status line keeps the window's width: its three dots' places.
+  const ENCODING = `${CORE.encodingPhrase}   `;
+  const DECODING = `${CORE.decodingPhrase}   `;
+
   const ui = {
     input: $('input'), counter: $('counter'), key: $('key'), auto: $('auto'), show: $('show'),
     copyKey: $('copy-key'),
@@ -61,19 +61,24 @@
       x.bw_result_clear();
       return fromUtf8.decode(out);
     };
-    const saltLength = x.bw_constant(0);
-    const salt = heap().slice(x.bw_result_data(), x.bw_result_data() + saltLength);
-    x.bw_result_clear();
+    // The byte length the input keeps after an edit, or -1 for all of it.
+    const inputCut = (input) => {
+      const p = x.bw_alloc(input.length);
+      heap().set(input, p);
+      const kept = x.bw_input_cut(p, input.length);
+      x.bw_free(p, input.length);
+      return kept;
+    };
     return {
-      step, errorText, salt,
-      iterations: x.bw_constant(1), nonceLength: x.bw_constant(2), tagLength: x.bw_constant(3),
-      maxChars: x.bw_constant(4), maxNonceDraws: x.bw_constant(5),
+      step, errorText, inputCut,
+      salt: utf8.encode(CORE.kdfSalt),
+      iterations: CORE.kdfIterations, nonceLength: CORE.nonceLength, tagLength: CORE.tagLength,
+      maxNonceDraws: CORE.maxNonceDraws,
       prepareBody: (b) => step(x.bw_prepare_body, b),
       armour: (b) => step(x.bw_armour, b),
       textToFrame: (b) => step(x.bw_text_to_frame, b),
       decompress: (b) => step(x.bw_decompress, b),
       isMarkdownSafe: (b) => step(x.bw_is_markdown_safe, b).ok,
-      isWholeMessage: (b) => step(x.bw_is_whole_message, b).ok,
     };
   })();
 
@@ -113,7 +118,7 @@
           return {ok: true, text: fromUtf8.decode(armoured)};
       }
     } catch (e) {
-      return {ok: false, text: c.errorText(WRONG_KEY)};  // the platform refused
+      return {ok: false, text: c.errorText(CORE.errorKinds.WrongKeyOrCorrupted)};  // the platform refused
     } finally {
       wipe(body.bytes);
     }
@@ -130,7 +135,7 @@
           {name: 'AES-GCM', iv: frame.bytes.subarray(0, n), tagLength: 8 * c.tagLength}, key,
           frame.bytes.subarray(n)));
     } catch (e) {
-      return {ok: false, text: c.errorText(WRONG_KEY)};
+      return {ok: false, text: c.errorText(CORE.errorKinds.WrongKeyOrCorrupted)};
     }
     const text = c.decompress(plain);
     wipe(plain);
@@ -147,21 +152,26 @@
   let loaded = null;  // the codec, once it is there
   codec.then((c) => { loaded = c; applyLimit(); });
 
-  function applyLimit() {
+  function showCount() {
     const n = chars(ui.input.value);
-    ui.counter.textContent = `${n} / 250`;
-    ui.counter.classList.toggle('full', n >= 250);
-    if (n <= 250 || !loaded) return;
-    // A pasted message may be longer than any text; like the desktop, spare
-    // what could be one, or its end would be lost.
-    if (loaded.isWholeMessage(utf8.encode(ui.input.value))) return;
-    // Everything past the 250th character goes, as on the desktop: a
-    // character typed into a full text pushes the last one out.
+    ui.counter.textContent = `${n} / ${CORE.maxInputChars}`;
+    ui.counter.classList.toggle('full', n >= CORE.maxInputChars);
+  }
+
+  // The desktop's cut, from the module: everything past the limit goes, so a
+  // character typed into a full text pushes the last one out; what could be
+  // a whole message is spared, or its end would be lost.
+  function applyLimit() {
+    showCount();
+    if (!loaded) return;
+    const bytes = utf8.encode(ui.input.value);
+    const kept = loaded.inputCut(bytes);
+    if (kept < 0) return;
     const caret = ui.input.selectionEnd;
-    ui.input.value = Array.from(ui.input.value).slice(0, 250).join('');
+    ui.input.value = fromUtf8.decode(bytes.subarray(0, kept));
     const at = Math.min(caret, ui.input.value.length);
     ui.input.setSelectionRange(at, at);
-    ui.counter.textContent = '250 / 250';
+    showCount();
   }
 
   // The boxes grow with their text, as the desktop's do, so none scrolls.
@@ -188,9 +198,9 @@
 
   function showStat(d) {
     ui.stat.classList.toggle('saved', d > 0);
-    ui.stat.textContent = d > 0 ? `${d} characters saved`
-        : d === 0 ? 'no characters saved'
-        : `${-d} characters added (short input compresses less)`;
+    ui.stat.textContent = d > 0 ? CORE.savedText.replace('{}', d)
+        : d === 0 ? CORE.noneSavedText
+        : CORE.addedText.replace('{}', -d);
   }
 
   // COPY KEY is there while there is a key; its caption says COPIED until the
@@ -212,7 +222,7 @@
     ui.copyKey.textContent = 'COPY KEY';
     const keyText = ui.key.value;
     if (keyText.length === 0) {
-      ui.error.textContent = `! ${KEY_EMPTY}`;  // a request under way goes on
+      ui.error.textContent = `! ${CORE.emptyKeyMessage}`;  // a request under way goes on
       return;
     }
     const mine = ++run;
@@ -240,14 +250,14 @@
   }
 
   function autoKey() {
-    const bytes = crypto.getRandomValues(new Uint8Array(KEY_LENGTH));
+    const bytes = crypto.getRandomValues(new Uint8Array(CORE.keyLength));
     let key = '';
-    for (const b of bytes) key += KEY_ALPHABET[b % KEY_ALPHABET.length];
+    for (const b of bytes) key += CORE.keyCharByByte[b];
     wipe(bytes);
     ui.key.value = key;
     keyChanged();
     ui.stat.textContent = '';
-    ui.announce.textContent = 'A random key of 16 characters is in the key box.';
+    ui.announce.textContent = `A random key of ${CORE.keyLength} characters is in the key box.`;
   }
 
   // The asynchronous clipboard where the browser allows it, else the legacy

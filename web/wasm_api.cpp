@@ -96,10 +96,11 @@ int bw_decompress(const std::uint8_t* plaintext, std::size_t n) {
   return status;
 }
 
-// -1 when the input box must spare `text` from the 250-character cut: the
-// desktop's rule for a pasted message, which may be longer than any text.
-int bw_is_whole_message(const std::uint8_t* text, std::size_t n) {
-  return cipher::is_whole_message(text_at(text, n)) ? -1 : 0;
+// The input box's cut after an edit: the byte length the text keeps, or -1
+// when it stays whole (within the limit, or what could be a whole message).
+int bw_input_cut(const std::uint8_t* text, std::size_t n) {
+  const auto cut = cipher::input_cut(text_at(text, n));
+  return cut ? static_cast<int>(*cut) : -1;
 }
 
 // 0 when a Markdown renderer could read the armoured text as a link.
@@ -111,28 +112,6 @@ int bw_is_markdown_safe(const std::uint8_t* text, std::size_t n) {
 // open a frame), so that every message comes from the one table.
 void bw_error_text(int kind) {
   set_result(cipher::CipherError(static_cast<cipher::ErrorKind>(kind)).display());
-}
-
-// The constants the page's WebCrypto calls need: 0 salt, 1 iterations,
-// 2 nonce length, 3 tag length, 4 character limit, 5 most nonce draws for a
-// Markdown-safe text. The salt goes to the result.
-std::uint32_t bw_constant(int which) {
-  switch (which) {
-    case 0:
-      set_result(cipher::KDF_SALT);
-      return static_cast<std::uint32_t>(cipher::KDF_SALT.size());
-    case 1:
-      return cipher::KDF_ITERATIONS;
-    case 2:
-      return cipher::NONCE_LEN;
-    case 3:
-      return cipher::TAG_LEN;
-    case 4:
-      return cipher::MAX_INPUT_CHARS;
-    case 5:
-      return cipher::MAX_NONCE_DRAWS;
-  }
-  return 0;
 }
 
 }  // extern "C"

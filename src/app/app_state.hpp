@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app_services.hpp"
+#include "texts.hpp"
 
 namespace app {
 
@@ -23,7 +24,6 @@ inline constexpr float RUN_MIN_SECONDS = 0.5f;
 inline constexpr float RUN_SPREAD_SECONDS = 1.1f;
 inline constexpr std::uint8_t GLITCH_BYTE_LIMIT = 3;
 inline constexpr float GLITCH_FROM_FRACTION = 0.6f;
-inline constexpr std::string_view EMPTY_KEY_MESSAGE = "Key cannot be empty.";
 
 inline constexpr std::array<std::string_view, 6> INTERFERENCE_MESSAGES = {
     "signal interrupted. retrying.",  "entropy source unstable.", "unexpected layer encountered.",
@@ -44,11 +44,6 @@ inline constexpr std::array<std::string_view, 3> ROOM_TEXTS = {
 // How long a secret copied by the program (a decoded text, a key) may stay on
 // the clipboard before the program takes it back.
 inline constexpr float SECRET_CLIPBOARD_SECONDS = 45.0f;
-
-inline constexpr std::size_t KEY_LENGTH = 16;
-inline constexpr std::string_view KEY_ALPHABET =
-    "abcdefghjkmnpqrstuvwxyzABCDEFGHJKMNPQRSTUVWXYZ23456789";
-static_assert(KEY_ALPHABET.size() == 54);
 
 // One byte from the random source; a failing source gives 0.
 std::uint8_t random_byte(RandomSource& random);

@@ -104,8 +104,7 @@ const char* status_suffix(float elapsed) {
 
 void draw_status(const Column& col, const app::AppState& state) {
   const float elapsed = state.seconds_since(*state.run_started);
-  const char* phrase = state.run_is_decode ? "decoding \u00b7 decrypting \u00b7 decompressing"
-                                           : "compressing \u00b7 encrypting \u00b7 encoding";
+  const std::string_view phrase = state.run_is_decode ? app::DECODING_PHRASE : app::ENCODING_PHRASE;
   label(col, std::string(phrase) + status_suffix(elapsed), 11, COLOR_MUTED);
   space(6);
 
@@ -130,15 +129,7 @@ void draw_output(const Column& col, app::AppState& state, Clipboard& clipboard) 
 }
 
 void draw_statistic(const Column& col, std::int32_t d) {
-  if (d > 0)
-    label(col, std::to_string(d) + " characters saved", 10, COLOR_ACCENT, Align::Right);
-  else if (d == 0)
-    label(col, "no characters saved", 10, COLOR_MUTED, Align::Right);
-  else
-    label(col,
-          std::to_string(-static_cast<std::int64_t>(d)) +
-              " characters added (short input compresses less)",
-          10, COLOR_MUTED, Align::Right);
+  label(col, app::statistic_text(d), 10, d > 0 ? COLOR_ACCENT : COLOR_MUTED, Align::Right);
 }
 
 }  // namespace
