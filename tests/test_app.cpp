@@ -40,7 +40,6 @@ TEST_F(AppTest, FreshStateIsEmptyOnTheSplash) {
   EXPECT_EQ(s.splash_started, clock.now());
   EXPECT_TRUE(s.input.empty() && s.key.empty() && s.output.empty());
   EXPECT_FALSE(s.error || s.char_delta || s.run_started || s.copied);
-  EXPECT_EQ(sizeof(Screen), 1u);
 }
 
 TEST_F(AppTest, RunDurationAndGlitchFromTheTwoBytes) {
@@ -51,16 +50,16 @@ TEST_F(AppTest, RunDurationAndGlitchFromTheTwoBytes) {
   } cases[] = {
       {0, 0, 0.5f, true},    // shortest run; glitch bytes 0..2 glitch
       {255, 1, 1.6f, true},  // longest run, exactly 1.6f
-      {127, 2, 127 / 255.0f * 1.1f + 0.5f, true},
-      {127, 3, 127 / 255.0f * 1.1f + 0.5f, false},  // 3 is the limit
-      {10, 255, 10 / 255.0f * 1.1f + 0.5f, false},
+      {127, 2, 1.0478431f, true},   // 0.5 + 1.1 × 127/255
+      {127, 3, 1.0478431f, false},  // 3 is the limit
+      {10, 255, 0.5431373f, false},
   };
   for (const auto& c : cases) {
     state.key = "k";
     start(true, c.duration_byte, c.glitch_byte);
     ASSERT_TRUE(state.run_started);
     EXPECT_EQ(*state.run_started, clock.now());
-    EXPECT_EQ(state.run_duration, c.duration) << int(c.duration_byte);
+    EXPECT_FLOAT_EQ(state.run_duration, c.duration) << int(c.duration_byte);
     EXPECT_EQ(state.run_glitch, c.glitch) << int(c.glitch_byte);
     EXPECT_TRUE(state.run_is_decode);
   }

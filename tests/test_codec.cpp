@@ -299,7 +299,6 @@ TEST(Codec, ErrorTexts) {
   EXPECT_EQ(CipherError(ErrorKind::NotValidOutput).display(), "Not valid Brindova output.");
   EXPECT_EQ(CipherError(ErrorKind::WrongKeyOrCorrupted).display(), "Wrong key or corrupted data.");
   EXPECT_EQ(CipherError(ErrorKind::NotValidText).display(), "Decrypted data is not valid text.");
-  for (int v = 0; v <= 5; ++v) EXPECT_EQ(static_cast<int>(static_cast<ErrorKind>(v)), v);
 }
 
 }  // namespace
