@@ -137,7 +137,6 @@ scenario_room() {
   skip_splash
   paste_into_input "one ripe peach"
   paste_into_key "ostmere"
-  room_shown() { [ "$(pixel 60 $ENCODE_Y)" = "10,10,10" ]; }
   click_until $ENCODE_X $ENCODE_Y room_shown || fail "the room did not open"
   if [ -n "${SHOTS:-}" ]; then import -window "$WIN" "$SHOTS/room.png"; fi
   click_until 320 183 main_shown || fail "go back did not lead to the main screen"
@@ -163,22 +162,21 @@ close_and_expect_success() {
 
 scenario_close() {
   start_app
-  sleep 1
+  main_shown && fail "the splash was over before it could be closed"
   close_and_expect_success "during the splash"
 
   start_app
   skip_splash
   paste_into_input "closing during a run"
   paste_into_key "k"
-  click_at $ENCODE_X $ENCODE_Y
+  click_until $ENCODE_X $ENCODE_Y run_visible || fail "ENCODE started no run"
   close_and_expect_success "during a run"
 
   start_app
   skip_splash
   paste_into_input "#355e4a"
   paste_into_key "ostmere"
-  click_at $ENCODE_X $ENCODE_Y
-  sleep 0.3
+  click_until $ENCODE_X $ENCODE_Y room_shown || fail "the room did not open"
   close_and_expect_success "in a room"
 }
 
@@ -188,7 +186,10 @@ scenario_no_url_handler() {
   skip_splash
   click_at 618 550
   click_at 598 550
-  sleep 0.3
+  # Events are handled in order: once AUTO's key shows, both clicks have been.
+  key_box_shot "$WORK/key-empty.png"
+  click_until $AUTO_X $AUTO_Y key_box_differs_from "$WORK/key-empty.png" ||
+    fail "the program stopped answering after the links"
   kill -0 "$APP_PID" || fail "the program died"
   main_shown || fail "the main screen changed"
 }
@@ -327,12 +328,10 @@ scenario_secret_clipboard() {
     sleep 2
   done
 
-  # The message is still on the clipboard: paste it back and decode.
-  click_at $INPUT_X $INPUT_Y
-  clear_and_paste
-  sleep 0.3
+  # The message is still on the clipboard: paste it back and decode (COPY
+  # is pressed until the decoded text is there).
+  paste_into_box $INPUT_X $INPUT_Y "$INPUT_BOX"
   click_until $DECODE_X $ENCODE_Y run_visible || fail "DECODE started no run"
-  sleep 1.7
   copy_output_until "$text"
   copied_at=$SECONDS
   note "decoded text copied; waiting for it to go"
@@ -442,22 +441,49 @@ scenario_shaped_output() {
     back=$(run_and_copy $DECODE_X DECODE)
     [ "$back" = "$text" ] || fail "$name: decoded '$back', expected '$text'"
     xdotool mousemove 600 150
-    sleep 0.3
-    import -window root "$shots/shaped-$name.png"
-    read -r box_l box_r ink_l ink_r pieces < <("$(dirname "${BASH_SOURCE[0]}")/ink.py" "$shots/shaped-$name.png" -1)
-    note "$name: box $box_l..$box_r, ink $ink_l..$ink_r, $pieces pieces"
-    case $name in
-      arabic)
-        [ $((box_r - ink_r)) -le 8 ] || fail "arabic ink ends at $ink_r, box at $box_r"
-        [ $((ink_l - box_l)) -gt 100 ] || fail "arabic ink starts at $ink_l, near the left edge"
-        read -r _ _ _ _ unshaped < <("$(dirname "${BASH_SOURCE[0]}")/ink.py" "$shots/shaped-$name-input.png" 0)
-        note "arabic unshaped in the input box: $unshaped pieces"
-        [ "$pieces" -lt "$unshaped" ] || fail "shaped arabic in $pieces pieces, unshaped $unshaped"
-        ;;
-      latin)
-        [ $((ink_l - box_l)) -le 8 ] || fail "latin ink starts at $ink_l, box at $box_l"
-        [ $((box_r - ink_r)) -gt 100 ] || fail "latin ink ends at $ink_r, near the right edge"
-        ;;
-    esac
+    # The output as drawn once the pointer has left COPY, looked at until it
+    # passes or for 10 s: the output's layout may take a frame more.
+    local tries=0
+    until shaped_output_ok "$name" "$shots"; do
+      tries=$((tries + 1))
+      [ $tries -lt 50 ] || fail "$SHAPED_FAULT"
+      sleep 0.2
+    done
   done
+}
+
+# The output box's ink for one text of scenario_shaped_output; sets
+# SHAPED_FAULT and fails while it does not sit and join as it should.
+shaped_output_ok() {
+  local name=$1 shots=$2 ink box_l box_r ink_l ink_r pieces unshaped
+  ink="$(dirname "${BASH_SOURCE[0]}")/ink.py"
+  import -window root "$shots/shaped-$name.png"
+  read -r box_l box_r ink_l ink_r pieces < <("$ink" "$shots/shaped-$name.png" -1)
+  SHAPED_FAULT="$name: box $box_l..$box_r, ink $ink_l..$ink_r, $pieces pieces"
+  case $name in
+    arabic)
+      read -r _ _ _ _ unshaped < <("$ink" "$shots/shaped-$name-input.png" 0)
+      if [ $((box_r - ink_r)) -gt 8 ]; then
+        SHAPED_FAULT="arabic ink ends at $ink_r, box at $box_r"
+      elif [ $((ink_l - box_l)) -le 100 ]; then
+        SHAPED_FAULT="arabic ink starts at $ink_l, near the left edge"
+      elif [ "$pieces" -ge "$unshaped" ]; then
+        SHAPED_FAULT="shaped arabic in $pieces pieces, unshaped $unshaped"
+      else
+        SHAPED_FAULT=""
+      fi
+      ;;
+    latin)
+      if [ $((ink_l - box_l)) -gt 8 ]; then
+        SHAPED_FAULT="latin ink starts at $ink_l, box at $box_l"
+      elif [ $((box_r - ink_r)) -le 100 ]; then
+        SHAPED_FAULT="latin ink ends at $ink_r, near the right edge"
+      else
+        SHAPED_FAULT=""
+      fi
+      ;;
+    *) SHAPED_FAULT="" ;;
+  esac
+  [ -z "$SHAPED_FAULT" ] && note "$name: box $box_l..$box_r, ink $ink_l..$ink_r, $pieces pieces"
+  [ -z "$SHAPED_FAULT" ]
 }
