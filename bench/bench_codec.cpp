@@ -107,7 +107,7 @@ void BM_Decode250_NoKdf(benchmark::State& state) {
       *cipher::detail::seal(cipher::detail::compress(text_250()).value(), key, nonce);
   const std::string armoured = cipher::armour(frame);
   for (auto _ : state) {
-    auto f = cipher::detail::parse_frame(armoured);
+    auto f = cipher::text_to_frame(armoured);
     benchmark::DoNotOptimize(cipher::detail::open_frame(f.value(), key));
   }
 }

@@ -35,12 +35,25 @@ ExternalProject_Add(codec_wasm
   BUILD_BYPRODUCTS "${CODEC_WASM}"
   INSTALL_COMMAND "")
 
+# The core's limits, texts and key rule for the page, from the window's own
+# constants.
+add_executable(page_core "${PROJECT_SOURCE_DIR}/web/page_core.cpp")
+target_compile_options(page_core PRIVATE ${BRINDOVA_WARNINGS})
+target_include_directories(page_core PRIVATE "${PROJECT_SOURCE_DIR}/src/cipher"
+                                             "${PROJECT_SOURCE_DIR}/src/app")
+set(PAGE_CORE_JSON "${WEB_DIR}/core.json")
+add_custom_command(OUTPUT "${PAGE_CORE_JSON}"
+  COMMAND page_core > "${PAGE_CORE_JSON}"
+  DEPENDS page_core
+  COMMENT "Writing build/web/core.json" VERBATIM)
+
 set(BRINDOVA_PAGE "${WEB_DIR}/brindova.html")
 set(page_parts "${PROJECT_SOURCE_DIR}/web/page.html" "${PROJECT_SOURCE_DIR}/web/page.css"
                "${PROJECT_SOURCE_DIR}/web/page.js")
 add_custom_command(OUTPUT "${BRINDOVA_PAGE}"
   COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/web/assemble.py" ${page_parts}
-          "${CODEC_WASM}" "${BRINDOVA_PAGE}"
-  DEPENDS ${page_parts} "${PROJECT_SOURCE_DIR}/web/assemble.py" "${CODEC_WASM}" codec_wasm
+          "${PAGE_CORE_JSON}" "${CODEC_WASM}" "${BRINDOVA_PAGE}"
+  DEPENDS ${page_parts} "${PROJECT_SOURCE_DIR}/web/assemble.py" "${PAGE_CORE_JSON}"
+          "${CODEC_WASM}" codec_wasm
   COMMENT "Assembling build/web/brindova.html" VERBATIM)
 add_custom_target(web ALL DEPENDS "${BRINDOVA_PAGE}")

@@ -6,7 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  auto frame = cipher::detail::parse_frame(text);
+  auto frame = cipher::text_to_frame(text);
   if (frame.has_value() != cipher::is_well_formed(text)) std::abort();
   if (frame) {
     if (frame.value().size() < cipher::MIN_FRAME_LEN) std::abort();

@@ -32,7 +32,8 @@ struct BrindovaApp final : platform::Application {
   // clipboard's own connection to the display is gone.
   ~BrindovaApp() override { state.withdraw_secret_copy(*clipboard); }
 
-  void update(ui::FrameRequest& request) override {
+  void advance() override { state.advance(*clipboard); }
+  void draw(ui::FrameRequest& request) override {
     ui::render(state, *clipboard, g_opener, request);
   }
   void focus_lost() override { state.focus_lost(); }

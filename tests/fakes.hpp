@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "services.hpp"
+#include "app_services.hpp"
 
 struct FakeClock : app::Clock {
   app::TimePoint t = app::TimePoint{} + std::chrono::hours(1);

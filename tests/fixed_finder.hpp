@@ -2,7 +2,7 @@
 // hand them over (here without a mapping: the layout maps the files itself).
 #pragma once
 
-#include "services.hpp"
+#include "ui_services.hpp"
 #include "text_fonts.hpp"
 
 struct FixedFinder : ui::FontFinder {

@@ -80,6 +80,7 @@ void Harness::frame(double dt) {
   io.DeltaTime = static_cast<float>(dt);
   items_.clear();
   g_items = &items_;
+  state.advance(clipboard);
   ui::update_fonts();
   ImGui::NewFrame();
   last_request = {};

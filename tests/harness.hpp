@@ -13,7 +13,7 @@
 
 #include "app_state.hpp"
 #include "fakes.hpp"
-#include "services.hpp"
+#include "ui_services.hpp"
 
 struct FakeOpener : ui::UrlOpener {
   std::vector<std::string> opened;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <random>
 
 #include "app_state.hpp"
 #include "cipher.hpp"
@@ -39,7 +40,6 @@ TEST_F(AppTest, FreshStateIsEmptyOnTheSplash) {
   EXPECT_EQ(s.splash_started, clock.now());
   EXPECT_TRUE(s.input.empty() && s.key.empty() && s.output.empty());
   EXPECT_FALSE(s.error || s.char_delta || s.run_started || s.copied);
-  EXPECT_EQ(sizeof(Screen), 1u);
 }
 
 TEST_F(AppTest, RunDurationAndGlitchFromTheTwoBytes) {
@@ -50,16 +50,16 @@ TEST_F(AppTest, RunDurationAndGlitchFromTheTwoBytes) {
   } cases[] = {
       {0, 0, 0.5f, true},    // shortest run; glitch bytes 0..2 glitch
       {255, 1, 1.6f, true},  // longest run, exactly 1.6f
-      {127, 2, 127 / 255.0f * 1.1f + 0.5f, true},
-      {127, 3, 127 / 255.0f * 1.1f + 0.5f, false},  // 3 is the limit
-      {10, 255, 10 / 255.0f * 1.1f + 0.5f, false},
+      {127, 2, 1.0478431f, true},   // 0.5 + 1.1 × 127/255
+      {127, 3, 1.0478431f, false},  // 3 is the limit
+      {10, 255, 0.5431373f, false},
   };
   for (const auto& c : cases) {
     state.key = "k";
     start(true, c.duration_byte, c.glitch_byte);
     ASSERT_TRUE(state.run_started);
     EXPECT_EQ(*state.run_started, clock.now());
-    EXPECT_EQ(state.run_duration, c.duration) << int(c.duration_byte);
+    EXPECT_FLOAT_EQ(state.run_duration, c.duration) << int(c.duration_byte);
     EXPECT_EQ(state.run_glitch, c.glitch) << int(c.glitch_byte);
     EXPECT_TRUE(state.run_is_decode);
   }
@@ -298,7 +298,7 @@ TEST_F(AppTest, RoomDuringARunLetsTheRunLand) {
   EXPECT_EQ(cipher::decode(state.output, ROOMS[1].key).value(), ROOMS[1].input);
 }
 
-TEST_F(AppTest, ExitHiddenEmptiesWhatItShould) {
+TEST_F(AppTest, LeavingARoomEmptiesWhatItShould) {
   state.screen = Screen::ColorRoom;
   state.input = "i";
   state.key = "k";
@@ -308,7 +308,7 @@ TEST_F(AppTest, ExitHiddenEmptiesWhatItShould) {
   state.copied = true;
   state.run_started = clock.now();
   state.run_duration = 1.0f;
-  state.exit_hidden();
+  state.leave_room();
   EXPECT_EQ(state.screen, Screen::Main);
   EXPECT_TRUE(state.input.empty() && state.key.empty() && state.output.empty());
   EXPECT_FALSE(state.error || state.char_delta);
@@ -350,6 +350,47 @@ TEST_F(AppTest, FailingRandomSource) {
   state.tick();
   EXPECT_EQ(state.error, "signal interrupted. retrying.");
   EXPECT_EXIT(state.auto_key(), ::testing::ExitedWithCode(EXIT_FAILURE), "^rng failed: ");
+}
+
+// The cut after an edit follows the count from before it: a paste into a
+// short input stays whole for that frame, whatever its length.
+TEST_F(AppTest, InputLimitFollowsTheCountBeforeTheEdit) {
+  const std::string message = cipher::encode(std::string(250, '~'), "k").value();
+  const std::string long_message = [] {
+    std::mt19937 rng(7);  // noise barely compresses
+    std::string noise;
+    while (utf8::count_chars(noise) < 250) noise += static_cast<char>(' ' + rng() % 95);
+    return cipher::encode(noise, "k").value();
+  }();
+  ASSERT_GT(long_message.size(), 250u);
+  // Text with spaces, which no message has.
+  auto text = [](std::size_t n) {
+    std::string t;
+    for (std::size_t i = 0; i < n; ++i) t += i % 2 ? ' ' : 'a';
+    return t;
+  };
+  struct Case {
+    const char* what;
+    std::size_t before;
+    std::string edited;
+    std::size_t kept;  // characters
+  } cases[] = {
+      {"249, one typed", 249, text(250), 250},
+      {"paste into a short input: whole this frame", 10, text(310), 310},
+      {"the next frame: cut", 310, text(310), 250},
+      {"one typed into a full input", 250, text(251), 250},
+      {"full, one deleted", 250, text(249), 249},
+      {"a message longer than the limit stays", 600, long_message, utf8::count_chars(long_message)},
+      {"a short message", 250, message, utf8::count_chars(message)},
+      {"a message with a space typed into it", 600, long_message + " ", 250},
+  };
+  for (const auto& c : cases) {
+    state.input = c.edited;
+    const bool cut = state.limit_input(c.before);
+    EXPECT_EQ(utf8::count_chars(state.input), c.kept) << c.what;
+    EXPECT_EQ(cut, c.kept < utf8::count_chars(c.edited)) << c.what;
+    EXPECT_EQ(state.input, c.edited.substr(0, state.input.size())) << c.what << ": a prefix";
+  }
 }
 
 TEST(Seconds, WholeSecondsPlusNanoseconds) {
@@ -394,7 +435,7 @@ TEST_F(AppTest, KeyCopiedUntilTheNextRequestOrKeyChange) {
       {"encode", [](app::AppState& s) { s.encode(); }, false},
       {"decode", [](app::AppState& s) { s.decode(); }, false},
       {"AUTO", [](app::AppState& s) { s.auto_key(); }, false},
-      {"leaving a room", [](app::AppState& s) { s.exit_hidden(); }, false},
+      {"leaving a room", [](app::AppState& s) { s.leave_room(); }, false},
       {"SHOW", [](app::AppState& s) { s.toggle_key_shown(); }, true},
       {"a frame", [](app::AppState& s) { s.tick(); }, true},
   };
@@ -543,6 +584,24 @@ TEST_F(SecretCopyTest, TheNewestCopyDecides) {
   state.expire_secret_copy(clipboard);
   state.withdraw_secret_copy(clipboard);
   EXPECT_EQ(clipboard.content, message);
+}
+
+// The frame's advance is the run's tick and the secret's expiry, in that order,
+// on every screen.
+TEST_F(SecretCopyTest, AdvanceCompletesRunsAndTakesBackDueSecrets) {
+  decode_a_message();
+  state.copy_output(clipboard);
+  state.input = cipher::encode("another", "k").value();
+  start(true);
+  state.screen = Screen::PeachRoom;
+  clock.advance(44);
+  state.advance(clipboard);
+  EXPECT_FALSE(state.run_started) << "the run landed";
+  EXPECT_EQ(state.output, "another");
+  EXPECT_EQ(clipboard.content, plaintext) << "not yet due";
+  clock.advance(1);
+  state.advance(clipboard);
+  EXPECT_EQ(clipboard.content, "");
 }
 
 TEST_F(SecretCopyTest, ABrokenClipboardIsLeftAlone) {

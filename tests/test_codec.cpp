@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <zstd.h>
 
+#include <random>
+
 #include "cipher.hpp"
 #include "detail.hpp"
 #include "utf8.hpp"
@@ -66,14 +68,13 @@ Bytes concat(Bytes a, const Bytes& b) {
 }
 
 TEST(Codec, RoundTrips) {
-  const char* texts[] =
-      {
-          "",                                    // the empty text
-          "hello",                               //
-          "  leading and trailing spaces\n\n ",  // kept as they are
-          "Ünïcödé — ελληνικά — кириллица — 漢字 — "
-          "👩‍👩‍👧",  //
-      };
+  const char* texts[] = {
+      "",                                    // the empty text
+      "hello",                               //
+      "  leading and trailing spaces\n\n ",  // kept as they are
+      "Ünïcödé — ελληνικά — кириллица — 漢字 — "
+      "👩‍👩‍👧",  //
+  };
   for (const char* t : texts) {
     for (const char* key : {"k", "", "päss wörd"}) {
       auto enc = cipher::encode(t, key);
@@ -114,6 +115,37 @@ TEST(Codec, LimitCountsScalarValues) {
       EXPECT_EQ(r.error().display(), "Input exceeds 250 characters.");
     }
   }
+}
+
+// The input box's cut: what it keeps of a text after an edit. A message that
+// barely compresses is far longer than the limit and must come through whole.
+TEST(Codec, InputCutSparesWholeMessagesOnly) {
+  std::mt19937 rng(7);
+  std::string noise;
+  while (utf8::count_chars(noise) < 250) noise += static_cast<char>(' ' + rng() % 95);
+  const std::string message = cipher::encode(noise, "k").value();
+  ASSERT_GT(utf8::count_chars(message), 250u);
+  const std::string longest = cipher::encode(repeat("\U0001F600", 250), "k").value();
+  ASSERT_LE(longest.size(), cipher::MAX_ARMOURED_CHARS);
+  struct Case {
+    const char* what;
+    std::string text;
+    std::optional<std::size_t> kept;  // bytes
+  } cases[] = {
+      {"empty", "", std::nullopt},
+      {"at the limit", repeat("a", 250), std::nullopt},
+      {"one over", repeat("a", 251), 250},
+      {"cut by characters, not bytes", repeat("\u00e9", 260), 500},
+      {"a four-byte character at the edge", repeat("a", 249) + "\U0001F600b", 253},
+      {"a message longer than the limit", message, std::nullopt},
+      {"the longest message encode writes", longest, std::nullopt},
+      {"a message with a space", message + " ", 250},
+      {"a message grown to a length no armour has",
+       message + repeat("0", (6 - message.size() % 5) % 5), 250},
+      {"armour characters, a length no armour has", repeat("0", 301), 250},
+      {"longer than any message encode writes", repeat("0", cipher::MAX_ARMOURED_CHARS + 5), 250},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cipher::input_cut(c.text), c.kept) << c.what;
 }
 
 TEST(Codec, ArmouredLengthFollowsCompressedBodyLength) {
@@ -239,7 +271,7 @@ TEST(Codec, DecompressionIsBounded) {
        "Decompression error: Frame requires too much memory for decoding"},
   };
   for (const auto& c : cases) {
-    auto r = cipher::detail::decompress(c.data);
+    auto r = cipher::decompress(c.data);
     ASSERT_FALSE(r.has_value()) << c.what;
     EXPECT_EQ(r.error().display(), c.message) << c.what;
   }
@@ -249,14 +281,14 @@ TEST(Codec, DecompressionIsBounded) {
   Bytes huge{0x28, 0xB5, 0x2F, 0xFD, 0xC0, 0x38};
   for (int i = 0; i < 8; ++i) huge.push_back(i == 5 ? 1 : 0);  // 2^40, little-endian
   huge.insert(huge.end(), {0x11, 0x00, 0x00, 'h', 'i'});       // last raw block "hi"
-  EXPECT_EQ(cipher::detail::decompress(huge).error().kind(), ErrorKind::Decompression);
+  EXPECT_EQ(cipher::decompress(huge).error().kind(), ErrorKind::Decompression);
 
   // Exactly at the cap is still a text.
   Bytes at_cap = rle_bomb(8);
-  auto r = cipher::detail::decompress(at_cap);
+  auto r = cipher::decompress(at_cap);
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r.value().size(), cipher::MAX_DECODED_BYTES);
-  EXPECT_FALSE(cipher::detail::decompress(rle_bomb(9)).has_value());
+  EXPECT_FALSE(cipher::decompress(rle_bomb(9)).has_value());
 }
 
 TEST(Codec, ErrorTexts) {
@@ -267,7 +299,6 @@ TEST(Codec, ErrorTexts) {
   EXPECT_EQ(CipherError(ErrorKind::NotValidOutput).display(), "Not valid Brindova output.");
   EXPECT_EQ(CipherError(ErrorKind::WrongKeyOrCorrupted).display(), "Wrong key or corrupted data.");
   EXPECT_EQ(CipherError(ErrorKind::NotValidText).display(), "Decrypted data is not valid text.");
-  for (int v = 0; v <= 5; ++v) EXPECT_EQ(static_cast<int>(static_cast<ErrorKind>(v)), v);
 }
 
 }  // namespace

@@ -522,8 +522,10 @@ TEST_F(MainScreen, CopyKeyPutsExactlyTheKeyOnTheClipboard) {
   EXPECT_FALSE(h.has_item("COPY KEY###copy-key")) << "an empty key has nothing to copy";
 }
 
-// The decoded text goes from the clipboard in the frame that falls due, on
-// whatever screen; the shell is asked to wake for that frame.
+// The wiring of the core's clipboard rules (their table is the app tests'):
+// COPY writes through the core, the frame's advance takes the decoded text
+// back when it falls due, on whatever screen, and the shell is asked to wake
+// for that frame.
 TEST_F(MainScreen, DecodedTextLeavesTheClipboardAfterTheInterval) {
   h.state.key = "k";
   h.state.input = cipher::encode("the plaintext", "k").value();
@@ -547,20 +549,8 @@ TEST_F(MainScreen, DecodedTextLeavesTheClipboardAfterTheInterval) {
   EXPECT_FALSE(h.last_request.wake_after);
 }
 
-TEST_F(MainScreen, EncodedMessageStaysOnTheClipboard) {
-  h.state.key = "k";
-  h.state.input = "the plaintext";
-  start_run("ENCODE");
-  elapse(2);
-  ASSERT_TRUE(h.click_item("COPY###copy"));
-  const std::string message = h.state.output;
-  EXPECT_EQ(h.clipboard.content, message);
-  EXPECT_FALSE(h.clipboard.secret);
-  EXPECT_FALSE(h.last_request.wake_after);
-  h.frame(1000);
-  EXPECT_EQ(h.clipboard.content, message);
-}
-
+// The toolkit's own copy (ctrl+c in a box) reaches the clipboard the core
+// watches, so the core leaves it alone.
 TEST_F(MainScreen, WhatTheUserCopiedSinceStays) {
   h.state.key = "k";
   h.frame();

@@ -109,7 +109,7 @@ TEST_F(MarkdownWriter, EverySeededOutputIsSafeAndDecodes) {
     ASSERT_TRUE(out.has_value());
     redrawn += draws > 1;
     ASSERT_TRUE(cipher::is_markdown_safe(out.value())) << out.value();
-    auto frame = cipher::detail::parse_frame(out.value());
+    auto frame = cipher::text_to_frame(out.value());
     ASSERT_TRUE(frame.has_value());
     auto back = cipher::detail::open_frame(frame.value(), key);
     ASSERT_TRUE(back.has_value());

@@ -1,6 +1,8 @@
 // The page's behaviour: the desktop main screen's texts and rules, the codec's
 // steps from the WebAssembly module, the key derivation and AES-256-GCM from
-// WebCrypto. Nothing is stored and nothing is fetched.
+// WebCrypto. Every limit, text and rule of the core comes from the module or
+// from the core's own constants, written into the page at build time.
+// Nothing is stored and nothing is fetched.
 'use strict';
 (() => {
   // Framed, the page would share its boxes with whatever page framed it; it
@@ -13,12 +15,6 @@
     return;
   }
 
-  const KEY_EMPTY = 'Key cannot be empty.';
-  const KEY_ALPHABET = 'abcdefghjkmnpqrstuvwxyzABCDEFGHJKMNPQRSTUVWXYZ23456789';
-  const KEY_LENGTH = 16;
-  const INPUT_TOO_LONG = 0;  // ErrorKind::InputTooLong
-  const NOT_VALID_OUTPUT = 3;  // ErrorKind::NotValidOutput
-  const WRONG_KEY = 4;  // ErrorKind::WrongKeyOrCorrupted
   // The module's SHA-256, written in by the build: this script is pinned by
   // the page's policy, and the module by this script.
   const CODEC_SHA256 = '@CODEC_SHA256@';
@@ -31,10 +27,13 @@
       'encode or decode.';
   const MODULE_REFUSED = 'The codec module does not match this page; it was not run.';
   const FAILED = 'The page failed';
-  const ENCODING = 'compressing \u00b7 encrypting \u00b7 encoding   ';
-  const DECODING = 'decoding \u00b7 decrypting \u00b7 decompressing   ';
 
   const $ = (id) => document.getElementById(id);
+  const CORE = JSON.parse($('core').textContent);
+  // The status line keeps the window's width: its three dots' places.
+  const ENCODING = `${CORE.encodingPhrase}   `;
+  const DECODING = `${CORE.decodingPhrase}   `;
+
   const ui = {
     input: $('input'), counter: $('counter'), key: $('key'), auto: $('auto'), show: $('show'),
     copyKey: $('copy-key'),
@@ -98,19 +97,24 @@
       x.bw_result_clear();
       return fromUtf8.decode(out);
     };
-    const saltLength = x.bw_constant(0);
-    const salt = heap().slice(x.bw_result_data(), x.bw_result_data() + saltLength);
-    x.bw_result_clear();
+    // The byte length the input keeps after an edit, or -1 for all of it.
+    const inputCut = (input) => {
+      const p = x.bw_alloc(input.length);
+      heap().set(input, p);
+      const kept = x.bw_input_cut(p, input.length);
+      x.bw_free(p, input.length);
+      return kept;
+    };
     return {
-      step, errorText, salt,
-      iterations: x.bw_constant(1), nonceLength: x.bw_constant(2), tagLength: x.bw_constant(3),
-      maxChars: x.bw_constant(4), maxNonceDraws: x.bw_constant(5),
+      step, errorText, inputCut,
+      salt: utf8.encode(CORE.kdfSalt),
+      iterations: CORE.kdfIterations, nonceLength: CORE.nonceLength, tagLength: CORE.tagLength,
+      maxNonceDraws: CORE.maxNonceDraws,
       prepareBody: (b) => step(x.bw_prepare_body, b),
-      frameToText: (b) => step(x.bw_frame_to_text, b),
+      armour: (b) => step(x.bw_armour, b),
       textToFrame: (b) => step(x.bw_text_to_frame, b),
-      plaintextToText: (b) => step(x.bw_plaintext_to_text, b),
+      decompress: (b) => step(x.bw_decompress, b),
       isMarkdownSafe: (b) => step(x.bw_is_markdown_safe, b).ok,
-      isWholeMessage: (b) => step(x.bw_is_whole_message, b).ok,
     };
   }
 
@@ -132,9 +136,9 @@
   async function encodeText(c, text, keyText) {
     const textBytes = utf8.encode(text);
     // Over four bytes a character, the text is over the limit whatever it is.
-    if (textBytes.length > 4 * c.maxChars) {
+    if (textBytes.length > 4 * CORE.maxInputChars) {
       wipe(textBytes);
-      return {ok: false, text: c.errorText(INPUT_TOO_LONG)};
+      return {ok: false, text: c.errorText(CORE.errorKinds.InputTooLong)};
     }
     const body = c.prepareBody(textBytes);
     wipe(textBytes);
@@ -150,7 +154,7 @@
         const frame = new Uint8Array(nonce.length + sealed.length);
         frame.set(nonce);
         frame.set(sealed, nonce.length);
-        const armoured = c.frameToText(frame).bytes;
+        const armoured = c.armour(frame).bytes;
         if (draw >= c.maxNonceDraws || c.isMarkdownSafe(armoured))
           return {ok: true, text: fromUtf8.decode(armoured)};
       }
@@ -161,7 +165,8 @@
 
   async function decodeText(c, armoured, keyText) {
     const text = utf8.encode(armoured);
-    if (text.length > MAX_MESSAGE_BYTES) return {ok: false, text: c.errorText(NOT_VALID_OUTPUT)};
+    if (text.length > MAX_MESSAGE_BYTES)
+      return {ok: false, text: c.errorText(CORE.errorKinds.NotValidOutput)};
     const frame = c.textToFrame(text);
     if (!frame.ok) return frame;
     const key = await deriveKey(c, keyText);
@@ -173,10 +178,11 @@
           frame.bytes.subarray(n)));
     } catch (e) {
       // Only the tag check fails this way; anything else is not a wrong key.
-      if (e && e.name === 'OperationError') return {ok: false, text: c.errorText(WRONG_KEY)};
+      if (e && e.name === 'OperationError')
+        return {ok: false, text: c.errorText(CORE.errorKinds.WrongKeyOrCorrupted)};
       throw e;
     }
-    const result = c.plaintextToText(plain);
+    const result = c.decompress(plain);
     wipe(plain);
     if (!result.ok) return result;
     const decoded = fromUtf8.decode(result.bytes);
@@ -200,32 +206,34 @@
   }
   startCodec();
 
-  function applyLimit() {
+  function showCount() {
     const n = chars(ui.input.value);
-    ui.counter.textContent = `${n} / 250`;
-    ui.counter.classList.toggle('full', n >= 250);
-    if (n <= 250 || !loaded) return;
-    // A pasted message may be longer than any text; like the desktop, spare
-    // what could be one, or its end would be lost.
-    if (isWholeMessage(ui.input.value)) return;
-    // Everything past the 250th character goes, as on the desktop: a
-    // character typed into a full text pushes the last one out.
-    const caret = ui.input.selectionEnd;
-    ui.input.value = Array.from(ui.input.value).slice(0, 250).join('');
-    const at = Math.min(caret, ui.input.value.length);
-    ui.input.setSelectionRange(at, at);
-    ui.counter.textContent = '250 / 250';
+    ui.counter.textContent = `${n} / ${CORE.maxInputChars}`;
+    ui.counter.classList.toggle('full', n >= CORE.maxInputChars);
   }
 
-  function isWholeMessage(text) {
-    const bytes = utf8.encode(text);
-    if (bytes.length > MAX_MESSAGE_BYTES) return false;
+  // The desktop's cut, from the module: everything past the limit goes, so a
+  // character typed into a full text pushes the last one out; what could be
+  // a whole message is spared, or its end would be lost.
+  function applyLimit() {
+    showCount();
+    if (!loaded) return;
+    // A paste far longer than any message is judged by a prefix that still
+    // holds everything kept, so the module never has to hold all of it.
+    const bytes = utf8.encode(ui.input.value.slice(0, MAX_MESSAGE_BYTES));
+    let kept;
     try {
-      return loaded.isWholeMessage(bytes);
+      kept = loaded.inputCut(bytes);
     } catch (e) {
-      startCodec();
-      return false;
+      startCodec();  // the next edit tries again with a fresh module
+      return;
     }
+    if (kept < 0) return;
+    const caret = ui.input.selectionEnd;
+    ui.input.value = fromUtf8.decode(bytes.subarray(0, kept));
+    const at = Math.min(caret, ui.input.value.length);
+    ui.input.setSelectionRange(at, at);
+    showCount();
   }
 
   // The boxes grow with their text, as the desktop's do, so none scrolls.
@@ -252,9 +260,9 @@
 
   function showStat(d) {
     ui.stat.classList.toggle('saved', d > 0);
-    ui.stat.textContent = d > 0 ? `${d} characters saved`
-        : d === 0 ? 'no characters saved'
-        : `${-d} characters added (short input compresses less)`;
+    ui.stat.textContent = d > 0 ? CORE.savedText.replace('{}', d)
+        : d === 0 ? CORE.noneSavedText
+        : CORE.addedText.replace('{}', -d);
   }
 
   // COPY KEY is there while there is a key; its caption says COPIED until the
@@ -276,7 +284,7 @@
     ui.copyKey.textContent = 'COPY KEY';
     const keyText = ui.key.value;
     if (keyText.length === 0) {
-      ui.error.textContent = `! ${KEY_EMPTY}`;  // a request under way goes on
+      ui.error.textContent = `! ${CORE.emptyKeyMessage}`;  // a request under way goes on
       return;
     }
     const mine = ++run;
@@ -314,18 +322,18 @@
   function autoKey() {
     let bytes;
     try {
-      bytes = crypto.getRandomValues(new Uint8Array(KEY_LENGTH));
+      bytes = crypto.getRandomValues(new Uint8Array(CORE.keyLength));
     } catch (e) {
       ui.error.textContent = `! ${failureText(e)}`;  // never a predictable key
       return;
     }
     let key = '';
-    for (const b of bytes) key += KEY_ALPHABET[b % KEY_ALPHABET.length];
+    for (const b of bytes) key += CORE.keyCharByByte[b];
     wipe(bytes);
     ui.key.value = key;
     keyChanged();
     ui.stat.textContent = '';
-    ui.announce.textContent = 'A random key of 16 characters is in the key box.';
+    ui.announce.textContent = `A random key of ${CORE.keyLength} characters is in the key box.`;
   }
 
   // The asynchronous clipboard where the browser allows it, else the legacy

@@ -8,8 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "cipher.hpp"
-#include "steps.hpp"
+#include "format.hpp"
 
 namespace {
 
@@ -81,8 +80,8 @@ int bw_prepare_body(const std::uint8_t* text, std::size_t n) {
   return status;
 }
 
-int bw_frame_to_text(const std::uint8_t* frame, std::size_t n) {
-  set_result(std::string_view(cipher::frame_to_text({frame, n})));
+int bw_armour(const std::uint8_t* frame, std::size_t n) {
+  set_result(std::string_view(cipher::armour({frame, n})));
   return -1;
 }
 
@@ -90,17 +89,18 @@ int bw_text_to_frame(const std::uint8_t* text, std::size_t n) {
   return finish(cipher::text_to_frame(text_at(text, n)));
 }
 
-int bw_plaintext_to_text(const std::uint8_t* plaintext, std::size_t n) {
-  auto r = cipher::plaintext_to_text({plaintext, n});
+int bw_decompress(const std::uint8_t* plaintext, std::size_t n) {
+  auto r = cipher::decompress({plaintext, n});
   const int status = finish(r);
   wipe_value(r);
   return status;
 }
 
-// -1 when the input box must spare `text` from the 250-character cut: the
-// desktop's rule for a pasted message, which may be longer than any text.
-int bw_is_whole_message(const std::uint8_t* text, std::size_t n) {
-  return n <= cipher::MAX_ARMOURED_CHARS && cipher::is_well_formed(text_at(text, n)) ? -1 : 0;
+// The input box's cut after an edit: the byte length the text keeps, or -1
+// when it stays whole (within the limit, or what could be a whole message).
+int bw_input_cut(const std::uint8_t* text, std::size_t n) {
+  const auto cut = cipher::input_cut(text_at(text, n));
+  return cut ? static_cast<int>(*cut) : -1;
 }
 
 // 0 when a Markdown renderer could read the armoured text as a link.
@@ -112,28 +112,6 @@ int bw_is_markdown_safe(const std::uint8_t* text, std::size_t n) {
 // open a frame), so that every message comes from the one table.
 void bw_error_text(int kind) {
   set_result(cipher::CipherError(static_cast<cipher::ErrorKind>(kind)).display());
-}
-
-// The constants the page's WebCrypto calls need: 0 salt, 1 iterations,
-// 2 nonce length, 3 tag length, 4 character limit, 5 most nonce draws for a
-// Markdown-safe text. The salt goes to the result.
-std::uint32_t bw_constant(int which) {
-  switch (which) {
-    case 0:
-      set_result(cipher::KDF_SALT);
-      return static_cast<std::uint32_t>(cipher::KDF_SALT.size());
-    case 1:
-      return cipher::KDF_ITERATIONS;
-    case 2:
-      return cipher::NONCE_LEN;
-    case 3:
-      return cipher::TAG_LEN;
-    case 4:
-      return cipher::MAX_INPUT_CHARS;
-    case 5:
-      return cipher::MAX_NONCE_DRAWS;
-  }
-  return 0;
 }
 
 }  // extern "C"

@@ -56,6 +56,20 @@ AppState AppState::create(TimePoint splash_started, Clock& clock, RandomSource& 
   return AppState(splash_started, clock, random);
 }
 
+void AppState::advance(Clipboard& clipboard) {
+  tick();
+  // Whatever the screen: a secret copied before a room opened is still due.
+  expire_secret_copy(clipboard);
+}
+
+bool AppState::limit_input(std::size_t chars_before) {
+  if (chars_before < cipher::MAX_INPUT_CHARS) return false;
+  const auto cut = cipher::input_cut(input);
+  if (!cut) return false;
+  input.resize(*cut);
+  return true;
+}
+
 void AppState::encode() {
   request(false);
 }
@@ -134,7 +148,7 @@ void AppState::auto_key() {
   char_delta.reset();
 }
 
-void AppState::exit_hidden() {
+void AppState::leave_room() {
   screen = Screen::Main;
   key.clear();
   key_copied = false;

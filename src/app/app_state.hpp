@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "services.hpp"
+#include "app_services.hpp"
+#include "texts.hpp"
 
 namespace app {
 
@@ -23,7 +24,6 @@ inline constexpr float RUN_MIN_SECONDS = 0.5f;
 inline constexpr float RUN_SPREAD_SECONDS = 1.1f;
 inline constexpr std::uint8_t GLITCH_BYTE_LIMIT = 3;
 inline constexpr float GLITCH_FROM_FRACTION = 0.6f;
-inline constexpr std::string_view EMPTY_KEY_MESSAGE = "Key cannot be empty.";
 
 inline constexpr std::array<std::string_view, 6> INTERFERENCE_MESSAGES = {
     "signal interrupted. retrying.",  "entropy source unstable.", "unexpected layer encountered.",
@@ -44,11 +44,6 @@ inline constexpr std::array<std::string_view, 3> ROOM_TEXTS = {
 // How long a secret copied by the program (a decoded text, a key) may stay on
 // the clipboard before the program takes it back.
 inline constexpr float SECRET_CLIPBOARD_SECONDS = 45.0f;
-
-inline constexpr std::size_t KEY_LENGTH = 16;
-inline constexpr std::string_view KEY_ALPHABET =
-    "abcdefghjkmnpqrstuvwxyzABCDEFGHJKMNPQRSTUVWXYZ23456789";
-static_assert(KEY_ALPHABET.size() == 54);
 
 // One byte from the random source; a failing source gives 0.
 std::uint8_t random_byte(RandomSource& random);
@@ -87,11 +82,15 @@ class AppState {
   };
   std::optional<SecretCopy> secret_copy;
 
+  // Once per frame, before the screen draws: the run's tick, then the
+  // secret copy's expiry.
+  void advance(Clipboard& clipboard);
+
   void encode();
   void decode();
-  void tick();  // once per frame, before anything is drawn
+  void tick();
   void auto_key();
-  void exit_hidden();
+  void leave_room();
 
   void copy_output(Clipboard& clipboard);  // COPY
   void copy_key(Clipboard& clipboard);     // COPY KEY
@@ -107,6 +106,12 @@ class AppState {
   void withdraw_secret_copy(Clipboard& clipboard);
   // Seconds until a pending secret copy is due to be cleared.
   std::optional<float> secret_copy_due_in() const;
+
+  // After this frame's edit of `input`, which held `chars_before` characters
+  // before it: a full input is cut to the limit unless it could be a whole
+  // message (cipher::input_cut). True when it was cut, so that the box's own
+  // copy of the text can follow.
+  bool limit_input(std::size_t chars_before);
 
   // Seconds since `since` on the state's clock.
   float seconds_since(TimePoint since) const { return seconds_between(since, clock_->now()); }

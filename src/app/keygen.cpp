@@ -14,11 +14,8 @@ std::string generate_key(RandomSource& random) {
     std::fprintf(stderr, "rng failed: %s\n", ec.message().c_str());
     std::exit(EXIT_FAILURE);
   }
-  // b mod 54 without rejection: the first 40 characters come out at 5/256,
-  // the last 14 at 4/256, about 92 bits for the whole key.
   std::string key(KEY_LENGTH, '\0');
-  for (std::size_t i = 0; i < KEY_LENGTH; ++i)
-    key[i] = KEY_ALPHABET[bytes[i] % KEY_ALPHABET.size()];
+  for (std::size_t i = 0; i < KEY_LENGTH; ++i) key[i] = key_char(bytes[i]);
   OPENSSL_cleanse(bytes.data(), bytes.size());
   return key;
 }

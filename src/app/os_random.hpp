@@ -2,7 +2,7 @@
 // window and the command line alike.
 #pragma once
 
-#include "services.hpp"
+#include "app_services.hpp"
 
 namespace app {
 

@@ -17,12 +17,6 @@ struct CipherCtxFree {
 };
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
 
-// Plaintext that must not outlive its use.
-struct WipedBytes {
-  std::vector<std::uint8_t> bytes;
-  ~WipedBytes() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
-};
-
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> seal(std::span<const std::uint8_t> plaintext,
@@ -71,7 +65,7 @@ Result<std::string> open_frame(std::span<const std::uint8_t> frame, const Derive
   int tail = 0;
   // Until the tag verifies, nothing of the decrypted bytes is used.
   if (EVP_DecryptFinal_ex(ctx.get(), plain.bytes.data() + len, &tail) != 1) return wrong;
-  return plaintext_to_text(plain.bytes);
+  return decompress(plain.bytes);
 }
 
 // Redrawing costs no security. Each draw is a fresh uniform nonce, so the
@@ -88,7 +82,7 @@ Result<std::string> seal_armoured(std::span<const std::uint8_t> body, const Deri
     if (!draw(nonce)) return CipherError(ErrorKind::WrongKeyOrCorrupted);
     auto frame = seal(body, key, nonce);
     if (!frame) return CipherError(ErrorKind::WrongKeyOrCorrupted);
-    text = frame_to_text(*frame);
+    text = armour(*frame);
     if (is_markdown_safe(text)) break;
   }
   return text;

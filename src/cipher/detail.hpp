@@ -10,7 +10,6 @@
 
 #include "cipher.hpp"
 #include "sha256.hpp"
-#include "steps.hpp"
 
 namespace cipher::detail {
 
@@ -53,7 +52,7 @@ bool passes_known_answers(sha256::Impl impl);
 std::optional<std::vector<std::uint8_t>> seal(std::span<const std::uint8_t> plaintext,
                                               const DerivedKey& key, const Nonce& nonce);
 
-// Everything after the key derivation: verify, decrypt, then plaintext_to_text.
+// Everything after the key derivation: verify, decrypt, then decompress.
 Result<std::string> open_frame(std::span<const std::uint8_t> frame, const DerivedKey& key);
 
 // Fills a nonce, or reports that the random source failed.

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "services.hpp"
+#include "ui_services.hpp"
 
 struct GLFWwindow;
 

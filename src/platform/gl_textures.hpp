@@ -3,7 +3,7 @@
 // RGBA), RGBA otherwise and for colour glyphs.
 #pragma once
 
-#include "services.hpp"
+#include "ui_services.hpp"
 
 namespace platform {
 

@@ -13,11 +13,11 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
-#include <thread>
 #include <vector>
 
 #include "fonts.hpp"
 #include "gl_textures.hpp"
+#include "pacing.hpp"
 #include "shaped_text.hpp"
 #include "system_fonts.hpp"
 #include "theme.hpp"
@@ -31,14 +31,7 @@ void on_glfw_error(int, const char* description) {
   g_last_error = description;
 }
 
-// Frames still owed after input: Dear ImGui needs a frame or two to settle
-// hover and press states, and a quick click's release lands a frame later.
-constexpr int FRAMES_AFTER_INPUT = 3;
 int g_owed_frames = FRAMES_AFTER_INPUT;
-
-// Animation runs at most at 60 frames a second even where there is no vsync
-// (a virtual display, a compositor that drops it).
-constexpr double MIN_FRAME_SECONDS = 1.0 / 60.0;
 
 void owe_frames() {
   g_owed_frames = FRAMES_AFTER_INPUT;
@@ -122,12 +115,8 @@ int fail() {
   return 1;
 }
 
-}  // namespace
-
-int run_shell(const char* app_name, const WindowDescription& desc, const AppFactory& factory) {
-  // Setup window
-  glfwSetErrorCallback(on_glfw_error);
-  if (!glfwInit()) return fail();
+// Setup window: sizes in points, the minimum scaled to the display, the icon.
+GLFWwindow* open_window(const char* app_name, const WindowDescription& desc) {
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
   glfwWindowHint(GLFW_RESIZABLE, desc.resizable ? GLFW_TRUE : GLFW_FALSE);
@@ -136,11 +125,8 @@ int run_shell(const char* app_name, const WindowDescription& desc, const AppFact
   glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "brindova");
   GLFWwindow* window = glfwCreateWindow(static_cast<int>(desc.width), static_cast<int>(desc.height),
                                         desc.title.c_str(), nullptr, nullptr);
-  if (!window) {
-    glfwTerminate();
-    return fail();
-  }
-  float scale = content_scale(window);
+  if (!window) return nullptr;
+  const float scale = content_scale(window);
   glfwSetWindowSizeLimits(window, static_cast<int>(std::lround(desc.min_width * scale)),
                           static_cast<int>(std::lround(desc.min_height * scale)), GLFW_DONT_CARE,
                           GLFW_DONT_CARE);
@@ -149,59 +135,50 @@ int run_shell(const char* app_name, const WindowDescription& desc, const AppFact
   glfwSetWindowIcon(window, 1, &icon);
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
+  return window;
+}
 
-  // Setup Dear ImGui
-  IMGUI_CHECKVERSION();
-  ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;  // nothing is saved between runs
-  io.LogFilename = nullptr;
-  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
-  io.ConfigInputTextCursorBlink = false;  // a focused box must not keep the program awake
-  install_wake_callbacks(window);
-  ImGui_ImplGlfw_InitForOpenGL(window, true);
-  // In front of Dear ImGui's own, which feed_queued_input calls in turn.
-  glfwSetKeyCallback(window, on_key);
-  glfwSetCharCallback(window, on_char);
-  ImGui_ImplOpenGL3_Init("#version 130");
-  create_renderer_objects();
+// Setup Dear ImGui: its backends, the input queue in front of them, fonts
+// and style at the window's scale. The services live as long as the toolkit.
+struct Toolkit {
   GlTextures textures;
-  SystemFonts system_fonts(ui::main_font_data());
-  ui::set_font_services(&textures, &system_fonts);
-  ui::set_shaped_text_services(&textures, &system_fonts);
-  ui::build_fonts(scale);
-  malloc_trim(0);  // the atlas builder's scratch memory goes back to the system
-  ui::setup_style();
+  SystemFonts system_fonts{ui::main_font_data()};
+  float scale = 1;
 
-  std::unique_ptr<Application> app = factory(window);
+  explicit Toolkit(GLFWwindow* window) : scale(content_scale(window)) {
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // nothing is saved between runs
+    io.LogFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    io.ConfigInputTextCursorBlink = false;  // a focused box must not keep the program awake
+    install_wake_callbacks(window);
+    ImGui_ImplGlfw_InitForOpenGL(window, true);
+    // In front of Dear ImGui's own, which feed_queued_input calls in turn.
+    glfwSetKeyCallback(window, on_key);
+    glfwSetCharCallback(window, on_char);
+    ImGui_ImplOpenGL3_Init("#version 130");
+    create_renderer_objects();
+    ui::set_font_services(&textures, &system_fonts);
+    ui::set_shaped_text_services(&textures, &system_fonts);
+    ui::build_fonts(scale);
+    malloc_trim(0);  // the atlas builder's scratch memory goes back to the system
+    ui::setup_style();
+  }
+  Toolkit(const Toolkit&) = delete;
+  Toolkit& operator=(const Toolkit&) = delete;
 
-  // Main loop
-  using Clock = std::chrono::steady_clock;
-  auto last_frame = Clock::now();
-  bool animate = true;
-  constexpr auto NEVER = Clock::time_point::max();
-  auto wake_at = NEVER;  // a frame is due then even without input
-  while (!glfwWindowShouldClose(window)) {
-    if (animate) {
-      const double since = std::chrono::duration<double>(Clock::now() - last_frame).count();
-      glfwWaitEventsTimeout(std::max(0.0, MIN_FRAME_SECONDS - since));
-    } else if (g_owed_frames > 0) {
-      glfwPollEvents();
-    } else if (wake_at != NEVER) {
-      const double until = std::chrono::duration<double>(wake_at - Clock::now()).count();
-      glfwWaitEventsTimeout(std::max(0.0, until));
-    } else {
-      glfwWaitEvents();  // idle: no frames, no CPU
-    }
-    if (glfwWindowShouldClose(window)) break;
-    if (g_focus_lost) {
-      g_focus_lost = false;
-      app->focus_lost();
-    }
-    feed_queued_input(window);
-    g_owed_frames = std::max(0, g_owed_frames - 1);
-    last_frame = Clock::now();
+  ~Toolkit() {
+    ui::release_fonts();
+    ui::reset_shaped_text();
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext();
+  }
 
+  // Fonts follow the window to a display of another scale.
+  void follow_scale(GLFWwindow* window) {
     if (float s = content_scale(window); s != scale) {
       scale = s;
       ui::build_fonts(scale);
@@ -210,37 +187,91 @@ int run_shell(const char* app_name, const WindowDescription& desc, const AppFact
     }
     // Characters the last frame's boxes lacked, baked before this frame.
     ui::update_fonts();
+  }
+};
 
+void wait_for_events(const Wait& wait) {
+  switch (wait.kind) {
+    case Wait::Kind::Poll:
+      glfwPollEvents();
+      break;
+    case Wait::Kind::Timeout:
+      glfwWaitEventsTimeout(wait.seconds);
+      break;
+    case Wait::Kind::Forever:
+      glfwWaitEvents();
+      break;
+  }
+}
+
+// Rendering
+void present(GLFWwindow* window) {
+  ImGui::Render();
+  int w, h;
+  glfwGetFramebufferSize(window, &w, &h);
+  glViewport(0, 0, w, h);
+  const ImVec4 bg = ImGui::ColorConvertU32ToFloat4(ui::COLOR_BG);
+  glClearColor(bg.x, bg.y, bg.z, bg.w);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  glfwSwapBuffers(window);
+}
+
+// Main loop: wait as the last frame asked, hand over the input, let the core
+// advance, then draw.
+void run_frames(GLFWwindow* window, Toolkit& toolkit, Application& app) {
+  using Clock = std::chrono::steady_clock;
+  auto last_frame = Clock::now();
+  auto asked_at = last_frame;  // when the last frame filled `request`
+  ui::FrameRequest request{.immediate = true};
+  while (!glfwWindowShouldClose(window)) {
+    const auto now = Clock::now();
+    std::optional<double> wake_in;
+    if (request.wake_after)
+      wake_in = *request.wake_after - std::chrono::duration<double>(now - asked_at).count();
+    wait_for_events(next_wait({
+        .animate = request.immediate,
+        .owed_frames = g_owed_frames,
+        .since_last_frame = std::chrono::duration<double>(now - last_frame).count(),
+        .wake_in = wake_in,
+    }));
+    if (glfwWindowShouldClose(window)) break;
+    if (g_focus_lost) {
+      g_focus_lost = false;
+      app.focus_lost();
+    }
+    feed_queued_input(window);
+    g_owed_frames = std::max(0, g_owed_frames - 1);
+    last_frame = Clock::now();
+
+    app.advance();
+    toolkit.follow_scale(window);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
-    ui::FrameRequest request;
-    app->update(request);
-    animate = request.immediate;
-    wake_at = request.wake_after
-                  ? Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                       std::chrono::duration<double>(*request.wake_after))
-                  : NEVER;
-
-    // Rendering
-    ImGui::Render();
-    int w, h;
-    glfwGetFramebufferSize(window, &w, &h);
-    glViewport(0, 0, w, h);
-    const ImVec4 bg = ImGui::ColorConvertU32ToFloat4(ui::COLOR_BG);
-    glClearColor(bg.x, bg.y, bg.z, bg.w);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    glfwSwapBuffers(window);
+    request = {};
+    app.draw(request);
+    asked_at = Clock::now();
+    present(window);
   }
+}
 
-  // Cleanup
-  app.reset();
-  ui::release_fonts();
-  ui::reset_shaped_text();
-  ImGui_ImplOpenGL3_Shutdown();
-  ImGui_ImplGlfw_Shutdown();
-  ImGui::DestroyContext();
+}  // namespace
+
+int run_shell(const char* app_name, const WindowDescription& desc, const AppFactory& factory) {
+  glfwSetErrorCallback(on_glfw_error);
+  if (!glfwInit()) return fail();
+  GLFWwindow* window = open_window(app_name, desc);
+  if (!window) {
+    glfwTerminate();
+    return fail();
+  }
+  {
+    Toolkit toolkit(window);
+    std::unique_ptr<Application> app = factory(window);
+    run_frames(window, toolkit, *app);
+  }  // Cleanup: the application, then the toolkit, then the window
+
   glfwDestroyWindow(window);
   glfwTerminate();
   return 0;

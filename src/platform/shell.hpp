@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "services.hpp"
+#include "ui_services.hpp"
 
 struct GLFWwindow;
 
@@ -26,11 +26,14 @@ struct WindowDescription {
   Icon icon;
 };
 
-// What the shell runs: one call per frame between NewFrame and Render.
+// What the shell runs each frame: first the core, then the screen.
 class Application {
  public:
   virtual ~Application() = default;
-  virtual void update(ui::FrameRequest& request) = 0;
+  // Before the frame starts: the application's state moves on.
+  virtual void advance() = 0;
+  // Between NewFrame and Render: draws, and says when the next frame is due.
+  virtual void draw(ui::FrameRequest& request) = 0;
   // The window lost the input focus; called before the next update.
   virtual void focus_lost() = 0;
 };

@@ -3,7 +3,7 @@
 
 #include "app_state.hpp"
 #include "os_random.hpp"
-#include "services.hpp"
+#include "ui_services.hpp"
 
 namespace platform {
 

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "services.hpp"
+#include "ui_services.hpp"
 
 namespace platform {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "services.hpp"
+#include "app_services.hpp"
 #include "x11_selection.hpp"
 
 namespace platform {

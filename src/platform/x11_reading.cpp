@@ -2,7 +2,7 @@
 // whole or in the chunks of an incremental transfer.
 #include <climits>
 
-#include "services.hpp"
+#include "app_services.hpp"
 #include "x11_owner.hpp"
 
 namespace platform::x11 {

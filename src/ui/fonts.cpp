@@ -20,8 +20,6 @@ extern "C" const unsigned char brindova_font_ttf_end[];
 namespace ui {
 namespace {
 
-constexpr int BOX_SIZE = 13;
-
 // The boxes' size: Latin with its supplements, Greek, Cyrillic, general
 // punctuation (dashes, middle dot, bullet), arrows and geometric shapes.
 // Anything no font has shows as "?" (Hack has no U+FFFD).

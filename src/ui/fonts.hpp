@@ -1,5 +1,5 @@
 // The program's two font atlases: the labels' sizes in one (Latin-1 only, the
-// fixed texts need nothing else), and the boxes' size 13 in one of its own
+// fixed texts need nothing else), and the boxes' size (BOX_SIZE) in one of its own
 // that grows on demand with glyphs from the system's fallback fonts.
 #pragma once
 
@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "services.hpp"
+#include "ui_services.hpp"
 
 namespace ui {
 

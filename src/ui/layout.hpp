@@ -64,7 +64,7 @@ bool centered_button(const Column& col, const char* id, const ButtonLook& look);
 struct TextBox {
   const char* id;
   const char* hint = nullptr;
-  int size = 13;
+  int size = BOX_SIZE;
   ImU32 color = COLOR_TEXT;
   bool multiline = false;
   int min_rows = 1;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "cipher.hpp"
+#include "format.hpp"
 #include "layout.hpp"
 #include "render.hpp"
 #include "utf8.hpp"
@@ -15,14 +15,6 @@ namespace ui {
 namespace {
 
 constexpr const char* INPUT_ID = "##input";
-
-// Messages that compress poorly come out longer than the input limit. A text
-// that could be such a message (well-formed armour, no longer than the longest
-// text `encode` writes) is spared the cut, or its end would be lost; one more
-// character typed into it leaves a remainder of 1 that no message has.
-bool is_whole_message(std::string_view text) {
-  return text.size() <= cipher::MAX_ARMOURED_CHARS && cipher::is_well_formed(text);
-}
 
 void draw_heading(const Column& col) {
   space(12);
@@ -45,8 +37,8 @@ void draw_input(const Column& col, app::AppState& state) {
             .min_rows = 4},
            state.input);
   const bool full = n >= cipher::MAX_INPUT_CHARS;
-  if (full && !is_whole_message(state.input))
-    truncate_text_box(INPUT_ID, state.input, cipher::MAX_INPUT_CHARS);
+  // While the box is active it edits its own copy of the text: cut it too.
+  if (state.limit_input(n)) truncate_text_box(INPUT_ID, state.input, cipher::MAX_INPUT_CHARS);
   space(2);
   label(col, std::to_string(n) + " / " + std::to_string(cipher::MAX_INPUT_CHARS), 10,
         full ? COLOR_ERROR : COLOR_MUTED, Align::Right);
@@ -112,8 +104,7 @@ const char* status_suffix(float elapsed) {
 
 void draw_status(const Column& col, const app::AppState& state) {
   const float elapsed = state.seconds_since(*state.run_started);
-  const char* phrase = state.run_is_decode ? "decoding \u00b7 decrypting \u00b7 decompressing"
-                                           : "compressing \u00b7 encrypting \u00b7 encoding";
+  const std::string_view phrase = state.run_is_decode ? app::DECODING_PHRASE : app::ENCODING_PHRASE;
   label(col, std::string(phrase) + status_suffix(elapsed), 11, COLOR_MUTED);
   space(6);
 
@@ -131,27 +122,19 @@ void draw_status(const Column& col, const app::AppState& state) {
 void draw_output(const Column& col, app::AppState& state, Clipboard& clipboard) {
   label(col, "OUTPUT", 10, COLOR_MUTED);
   space(4);
-  read_only_box(col, state.output, 13, COLOR_OUTPUT, 3);
+  read_only_box(col, state.output, BOX_SIZE, COLOR_OUTPUT, 3);
   space(8);
   if (centered_button(col, state.copied ? "COPIED###copy" : "COPY###copy", outlined(11)))
     state.copy_output(clipboard);
 }
 
 void draw_statistic(const Column& col, std::int32_t d) {
-  if (d > 0)
-    label(col, std::to_string(d) + " characters saved", 10, COLOR_ACCENT, Align::Right);
-  else if (d == 0)
-    label(col, "no characters saved", 10, COLOR_MUTED, Align::Right);
-  else
-    label(col,
-          std::to_string(-static_cast<std::int64_t>(d)) +
-              " characters added (short input compresses less)",
-          10, COLOR_MUTED, Align::Right);
+  label(col, app::statistic_text(d), 10, d > 0 ? COLOR_ACCENT : COLOR_MUTED, Align::Right);
 }
 
 }  // namespace
 
-void render_normal(app::AppState& state, Clipboard& clipboard) {
+void render_main_screen(app::AppState& state, Clipboard& clipboard) {
   const Column col = begin_column();
   draw_heading(col);
   draw_input(col, state);

@@ -28,10 +28,8 @@ bool begin_panel(const char* name, ImVec2 pos, ImVec2 size, float padding) {
 
 void render(app::AppState& state, Clipboard& clipboard, UrlOpener& opener, FrameRequest& request) {
   apply_theme();
-  state.tick();
+  // The status line and the strip move while a run is in progress.
   if (state.run_started) request.immediate = true;
-  // Whatever the screen: a secret copied before a room opened is still due.
-  state.expire_secret_copy(clipboard);
 
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   float central_height = display.y;
@@ -62,7 +60,7 @@ void render(app::AppState& state, Clipboard& clipboard, UrlOpener& opener, Frame
         splash_frame(state, request);
         break;
       case app::Screen::Main:
-        render_normal(state, clipboard);
+        render_main_screen(state, clipboard);
         break;
     }
   }

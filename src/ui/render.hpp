@@ -2,15 +2,16 @@
 #pragma once
 
 #include "app_state.hpp"
-#include "services.hpp"
+#include "ui_services.hpp"
 
 namespace ui {
 
-// Once per frame between NewFrame and Render: theme, tick, footer panel,
-// central panel.
+// Once per frame between NewFrame and Render, after the core's
+// AppState::advance: theme, footer panel, central panel. Draws and applies
+// the user's edits and presses; never advances the state itself.
 void render(app::AppState& state, Clipboard& clipboard, UrlOpener& opener, FrameRequest& request);
 
-void render_normal(app::AppState& state, Clipboard& clipboard);
+void render_main_screen(app::AppState& state, Clipboard& clipboard);
 void splash_frame(app::AppState& state, FrameRequest& request);
 void render_splash(float t);
 void render_room(app::AppState& state);

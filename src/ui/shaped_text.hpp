@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "services.hpp"
+#include "ui_services.hpp"
 
 namespace ui {
 

@@ -23,6 +23,10 @@ inline constexpr ImU32 COLOR_TRANSPARENT = rgba(0, 0, 0, 0);
 
 inline constexpr float CONTENT_WIDTH = 560;  // points
 
+// The text boxes' size, in points: the one size whose atlas grows with the
+// system's fallback fonts.
+inline constexpr int BOX_SIZE = 13;
+
 // Every size a text of the program uses, in points.
 inline constexpr int FONT_SIZES[] = {9, 10, 11, 12, 13, 18, 22, 26};
 

@@ -49,7 +49,7 @@ cipher::Result<std::string> seal_plaintext(std::span<const std::uint8_t> plainte
     return cipher::CipherError(cipher::ErrorKind::WrongKeyOrCorrupted);
   auto frame = cipher::detail::seal(plaintext, derived, nonce);
   if (!frame) return cipher::CipherError(cipher::ErrorKind::WrongKeyOrCorrupted);
-  return cipher::frame_to_text(*frame);
+  return cipher::armour(*frame);
 }
 
 // Counts nonces up from zero until one gives a text that fails the rule;
@@ -64,7 +64,7 @@ int unsafe_nonce(std::string_view text, std::string_view key) {
     for (int i = 0; i < 4; ++i)
       nonce[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(n >> (8 * i));
     auto frame = cipher::detail::seal(body.value(), derived, nonce);
-    if (frame && !cipher::is_markdown_safe(cipher::frame_to_text(*frame))) {
+    if (frame && !cipher::is_markdown_safe(cipher::armour(*frame))) {
       for (auto b : nonce) std::printf("%02x", b);
       return 0;
     }

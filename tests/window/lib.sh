@@ -166,12 +166,34 @@ clear_and_paste() {
   xdotool key ctrl+a Delete ctrl+v
 }
 
+# A region of the screen ($2..$5: x y w h) saved to $1, and whether it now
+# differs from such a shot.
+region_shot() { import -window root -crop "$4x$5+$2+$3" "$1" 2>/dev/null; }
+region_differs_from() {
+  region_shot "$WORK/region-now.png" "${@:2}"
+  [ "$(compare -metric AE "$1" "$WORK/region-now.png" null: 2>&1 || true)" != 0 ]
+}
+INPUT_BOX="44 100 552 70"  # the input box's first rows
+KEY_BOX="50 226 540 14"
+
+# Pastes into the box at x y whose region is $3 (x y w h) and waits until the
+# box shows the change; a text equal to the one there changes nothing, and
+# the wait ends after 5 s. Later steps check what the paste led to.
+paste_into_box() {
+  local x=$1 y=$2 region=$3
+  # shellcheck disable=SC2086
+  region_shot "$WORK/box-before.png" $region
+  click_at "$x" "$y"
+  clear_and_paste
+  # shellcheck disable=SC2086
+  wait_until 5 region_differs_from "$WORK/box-before.png" $region ||
+    note "the box looks the same after the paste"
+}
+
 # Replaces the input box's text by pasting it.
 paste_into_input() {
   set_clipboard "$1"
-  click_at $INPUT_X $INPUT_Y
-  clear_and_paste
-  sleep 0.3
+  paste_into_box $INPUT_X $INPUT_Y "$INPUT_BOX"
 }
 
 # Presses COPY and prints what it put on the clipboard. The button sits below
@@ -199,19 +221,18 @@ copy_output() {
 # characters on a loaded machine; the clipboard cannot).
 paste_into_key() {
   set_clipboard "$1"
-  click_at $KEY_X $KEY_Y
-  clear_and_paste
-  sleep 0.3
+  paste_into_box $KEY_X $KEY_Y "$KEY_BOX"
 }
 
 # True while a run shows its progress strip, or once its output box is there.
 run_visible() { [ "$(pixel 41 340)" != "10,10,10" ]; }
+# The main screen's ENCODE is gone: a room (or the splash) shows.
+room_shown() { [ "$(pixel 60 $ENCODE_Y)" = "10,10,10" ]; }
 
-# Presses ENCODE or DECODE (x position $1, name $2), lets the run end and
-# prints what COPY then puts on the clipboard.
+# Presses ENCODE or DECODE (x position $1, name $2) and prints what COPY puts
+# on the clipboard once the run has ended (copy_output waits for that).
 run_and_copy() {
   click_until "$1" $ENCODE_Y run_visible || fail "$2 started no run"
-  sleep 1.7
   copy_output
 }
 

@@ -137,7 +137,6 @@ scenario_room() {
   skip_splash
   paste_into_input "one ripe peach"
   paste_into_key "ostmere"
-  room_shown() { [ "$(pixel 60 $ENCODE_Y)" = "10,10,10" ]; }
   click_until $ENCODE_X $ENCODE_Y room_shown || fail "the room did not open"
   if [ -n "${SHOTS:-}" ]; then import -window "$WIN" "$SHOTS/room.png"; fi
   click_until 320 183 main_shown || fail "go back did not lead to the main screen"
@@ -163,22 +162,21 @@ close_and_expect_success() {
 
 scenario_close() {
   start_app
-  sleep 1
+  main_shown && fail "the splash was over before it could be closed"
   close_and_expect_success "during the splash"
 
   start_app
   skip_splash
   paste_into_input "closing during a run"
   paste_into_key "k"
-  click_at $ENCODE_X $ENCODE_Y
+  click_until $ENCODE_X $ENCODE_Y run_visible || fail "ENCODE started no run"
   close_and_expect_success "during a run"
 
   start_app
   skip_splash
   paste_into_input "#355e4a"
   paste_into_key "ostmere"
-  click_at $ENCODE_X $ENCODE_Y
-  sleep 0.3
+  click_until $ENCODE_X $ENCODE_Y room_shown || fail "the room did not open"
   close_and_expect_success "in a room"
 }
 
@@ -188,7 +186,10 @@ scenario_no_url_handler() {
   skip_splash
   click_at 618 550
   click_at 598 550
-  sleep 0.3
+  # Events are handled in order: once AUTO's key shows, both clicks have been.
+  key_box_shot "$WORK/key-empty.png"
+  click_until $AUTO_X $AUTO_Y key_box_differs_from "$WORK/key-empty.png" ||
+    fail "the program stopped answering after the links"
   kill -0 "$APP_PID" || fail "the program died"
   main_shown || fail "the main screen changed"
 }
@@ -298,17 +299,8 @@ scenario_key_row() {
   close_and_expect_success "with the key on the clipboard"
 }
 
-# Presses COPY until the clipboard holds $1 (the button sits below an output
-# box whose height follows the text).
-copy_output_until() {
-  for _ in 1 2 3; do
-    for y in $(seq 390 6 540); do
-      click_at 320 "$y"
-      clipboard_is "$1" && return 0
-    done
-  done
-  fail "COPY did not put '$1' on the clipboard"
-}
+# Presses COPY until the clipboard holds $1.
+copy_output_until() { press_copy_until clipboard_is "$1" || fail "COPY did not put '$1' on the clipboard"; }
 
 # What the clipboard offers: its targets, one line each; nothing without an owner.
 clipboard_targets() { xclip -o -selection clipboard -t TARGETS 2>/dev/null; }
@@ -354,7 +346,6 @@ scenario_secret_clipboard() {
   paste_into_input "$message"
   paste_into_key "lantern"
   click_until $DECODE_X $ENCODE_Y run_visible || fail "DECODE started no run"
-  sleep 1.7
   press_copy_until clipboard_equals_file "$WORK/secret" ||
     fail "COPY did not put the decoded text on the clipboard whole: $(get_clipboard | od -c | head -3)"
   local copied_at=$SECONDS
@@ -383,12 +374,9 @@ scenario_secret_clipboard() {
 
   # The message is still on the clipboard: paste it back and decode; then
   # another program copies over the decoded text, and its copy stays.
-  click_at $INPUT_X $INPUT_Y
-  clear_and_paste
-  sleep 0.3
+  paste_into_box $INPUT_X $INPUT_Y "$INPUT_BOX"
   click_until $DECODE_X $ENCODE_Y run_visible || fail "DECODE started no run"
-  sleep 1.7
-  press_copy_until clipboard_is "$text" || fail "COPY did not put '$text' on the clipboard"
+  copy_output_until "$text"
   set_clipboard "copied elsewhere"
   note "another program copied over the decoded text; waiting past the interval"
   holds_for_the_interval "the other program's text was taken" clipboard_is "copied elsewhere"
@@ -520,22 +508,49 @@ scenario_shaped_output() {
     back=$(run_and_copy $DECODE_X DECODE)
     [ "$back" = "$text" ] || fail "$name: decoded '$back', expected '$text'"
     xdotool mousemove 600 150
-    sleep 0.3
-    import -window root "$shots/shaped-$name.png"
-    read -r box_l box_r ink_l ink_r pieces < <("$(dirname "${BASH_SOURCE[0]}")/ink.py" "$shots/shaped-$name.png" -1)
-    note "$name: box $box_l..$box_r, ink $ink_l..$ink_r, $pieces pieces"
-    case $name in
-      arabic)
-        [ $((box_r - ink_r)) -le 8 ] || fail "arabic ink ends at $ink_r, box at $box_r"
-        [ $((ink_l - box_l)) -gt 100 ] || fail "arabic ink starts at $ink_l, near the left edge"
-        read -r _ _ _ _ unshaped < <("$(dirname "${BASH_SOURCE[0]}")/ink.py" "$shots/shaped-$name-input.png" 0)
-        note "arabic unshaped in the input box: $unshaped pieces"
-        [ "$pieces" -lt "$unshaped" ] || fail "shaped arabic in $pieces pieces, unshaped $unshaped"
-        ;;
-      latin)
-        [ $((ink_l - box_l)) -le 8 ] || fail "latin ink starts at $ink_l, box at $box_l"
-        [ $((box_r - ink_r)) -gt 100 ] || fail "latin ink ends at $ink_r, near the right edge"
-        ;;
-    esac
+    # The output as drawn once the pointer has left COPY, looked at until it
+    # passes or for 10 s: the output's layout may take a frame more.
+    local tries=0
+    until shaped_output_ok "$name" "$shots"; do
+      tries=$((tries + 1))
+      [ $tries -lt 50 ] || fail "$SHAPED_FAULT"
+      sleep 0.2
+    done
   done
+}
+
+# The output box's ink for one text of scenario_shaped_output; sets
+# SHAPED_FAULT and fails while it does not sit and join as it should.
+shaped_output_ok() {
+  local name=$1 shots=$2 ink box_l box_r ink_l ink_r pieces unshaped
+  ink="$(dirname "${BASH_SOURCE[0]}")/ink.py"
+  import -window root "$shots/shaped-$name.png"
+  read -r box_l box_r ink_l ink_r pieces < <("$ink" "$shots/shaped-$name.png" -1)
+  SHAPED_FAULT="$name: box $box_l..$box_r, ink $ink_l..$ink_r, $pieces pieces"
+  case $name in
+    arabic)
+      read -r _ _ _ _ unshaped < <("$ink" "$shots/shaped-$name-input.png" 0)
+      if [ $((box_r - ink_r)) -gt 8 ]; then
+        SHAPED_FAULT="arabic ink ends at $ink_r, box at $box_r"
+      elif [ $((ink_l - box_l)) -le 100 ]; then
+        SHAPED_FAULT="arabic ink starts at $ink_l, near the left edge"
+      elif [ "$pieces" -ge "$unshaped" ]; then
+        SHAPED_FAULT="shaped arabic in $pieces pieces, unshaped $unshaped"
+      else
+        SHAPED_FAULT=""
+      fi
+      ;;
+    latin)
+      if [ $((ink_l - box_l)) -gt 8 ]; then
+        SHAPED_FAULT="latin ink starts at $ink_l, box at $box_l"
+      elif [ $((box_r - ink_r)) -le 100 ]; then
+        SHAPED_FAULT="latin ink ends at $ink_r, near the right edge"
+      else
+        SHAPED_FAULT=""
+      fi
+      ;;
+    *) SHAPED_FAULT="" ;;
+  esac
+  [ -z "$SHAPED_FAULT" ] && note "$name: box $box_l..$box_r, ink $ink_l..$ink_r, $pieces pieces"
+  [ -z "$SHAPED_FAULT" ]
 }

@@ -1,6 +1,6 @@
-// The codec's steps that need no cryptography: the error texts, the limit,
+// The format's steps that need no cryptography: the error texts, the limit,
 // zstd in both directions, the frame's text form and the UTF-8 check.
-#include "steps.hpp"
+#include "format.hpp"
 
 #include <zstd.h>
 
@@ -33,7 +33,6 @@ void wipe(std::span<std::uint8_t> bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) p[i] = 0;
 }
 
-namespace detail {
 namespace {
 
 struct CCtxFree {
@@ -51,13 +50,9 @@ CipherError zstd_error(ErrorKind kind, std::size_t code) {
   return CipherError(kind, ZSTD_getErrorName(code));
 }
 
-// Plaintext that must not outlive its use.
-struct WipedBytes {
-  std::vector<std::uint8_t> bytes;
-  ~WipedBytes() { wipe(bytes); }
-};
-
 }  // namespace
+
+namespace detail {
 
 Result<std::vector<std::uint8_t>> compress(std::string_view text) {
   std::unique_ptr<ZSTD_CCtx, CCtxFree> cctx(ZSTD_createCCtx());
@@ -85,6 +80,8 @@ Result<std::vector<std::uint8_t>> compress(std::string_view text) {
   out.resize(ob.pos);
   return out;
 }
+
+}  // namespace detail
 
 Result<std::string> decompress(std::span<const std::uint8_t> data) {
   const CipherError incomplete(ErrorKind::Decompression, "incomplete frame");
@@ -130,16 +127,10 @@ Result<std::string> decompress(std::span<const std::uint8_t> data) {
   return std::string(view);
 }
 
-}  // namespace detail
-
 Result<std::vector<std::uint8_t>> prepare_body(std::string_view text) {
   // First, so an over-long text costs neither compression nor key derivation.
   if (utf8::count_chars(text) > MAX_INPUT_CHARS) return CipherError(ErrorKind::InputTooLong);
   return detail::compress(text);
-}
-
-std::string frame_to_text(std::span<const std::uint8_t> frame) {
-  return armour(frame);
 }
 
 Result<std::vector<std::uint8_t>> text_to_frame(std::string_view armoured) {
@@ -148,12 +139,17 @@ Result<std::vector<std::uint8_t>> text_to_frame(std::string_view armoured) {
   return std::move(*frame);
 }
 
-Result<std::string> plaintext_to_text(std::span<const std::uint8_t> plaintext) {
-  return detail::decompress(plaintext);
-}
-
 bool is_well_formed(std::string_view text) {
   return text_to_frame(text).has_value();
+}
+
+bool is_whole_message(std::string_view text) {
+  return text.size() <= MAX_ARMOURED_CHARS && is_well_formed(text);
+}
+
+std::optional<std::size_t> input_cut(std::string_view text) {
+  if (utf8::count_chars(text) <= MAX_INPUT_CHARS || is_whole_message(text)) return std::nullopt;
+  return utf8::prefix_bytes(text, MAX_INPUT_CHARS);
 }
 
 }  // namespace cipher

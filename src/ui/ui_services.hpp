@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../app/services.hpp"
+#include "app_services.hpp"
 
 namespace ui {
 
