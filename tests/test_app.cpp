@@ -298,7 +298,7 @@ TEST_F(AppTest, RoomDuringARunLetsTheRunLand) {
   EXPECT_EQ(cipher::decode(state.output, ROOMS[1].key).value(), ROOMS[1].input);
 }
 
-TEST_F(AppTest, LeavingARoomEmptiesWhatItShould) {
+TEST_F(AppTest, ExitHiddenEmptiesWhatItShould) {
   state.screen = Screen::ColorRoom;
   state.input = "i";
   state.key = "k";
@@ -308,7 +308,7 @@ TEST_F(AppTest, LeavingARoomEmptiesWhatItShould) {
   state.copied = true;
   state.run_started = clock.now();
   state.run_duration = 1.0f;
-  state.leave_room();
+  state.exit_hidden();
   EXPECT_EQ(state.screen, Screen::Main);
   EXPECT_TRUE(state.input.empty() && state.key.empty() && state.output.empty());
   EXPECT_FALSE(state.error || state.char_delta);
@@ -435,7 +435,7 @@ TEST_F(AppTest, KeyCopiedUntilTheNextRequestOrKeyChange) {
       {"encode", [](app::AppState& s) { s.encode(); }, false},
       {"decode", [](app::AppState& s) { s.decode(); }, false},
       {"AUTO", [](app::AppState& s) { s.auto_key(); }, false},
-      {"leaving a room", [](app::AppState& s) { s.leave_room(); }, false},
+      {"leaving a room", [](app::AppState& s) { s.exit_hidden(); }, false},
       {"SHOW", [](app::AppState& s) { s.toggle_key_shown(); }, true},
       {"a frame", [](app::AppState& s) { s.tick(); }, true},
   };

@@ -148,7 +148,7 @@ void AppState::auto_key() {
   char_delta.reset();
 }
 
-void AppState::leave_room() {
+void AppState::exit_hidden() {
   screen = Screen::Main;
   key.clear();
   key_copied = false;

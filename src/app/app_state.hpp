@@ -90,7 +90,7 @@ class AppState {
   void decode();
   void tick();
   void auto_key();
-  void leave_room();
+  void exit_hidden();
 
   void copy_output(Clipboard& clipboard);  // COPY
   void copy_key(Clipboard& clipboard);     // COPY KEY

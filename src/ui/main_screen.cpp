@@ -134,7 +134,7 @@ void draw_statistic(const Column& col, std::int32_t d) {
 
 }  // namespace
 
-void render_main_screen(app::AppState& state, Clipboard& clipboard) {
+void render_normal(app::AppState& state, Clipboard& clipboard) {
   const Column col = begin_column();
   draw_heading(col);
   draw_input(col, state);

@@ -60,7 +60,7 @@ void render(app::AppState& state, Clipboard& clipboard, UrlOpener& opener, Frame
         splash_frame(state, request);
         break;
       case app::Screen::Main:
-        render_main_screen(state, clipboard);
+        render_normal(state, clipboard);
         break;
     }
   }

@@ -11,7 +11,7 @@ namespace ui {
 // the user's edits and presses; never advances the state itself.
 void render(app::AppState& state, Clipboard& clipboard, UrlOpener& opener, FrameRequest& request);
 
-void render_main_screen(app::AppState& state, Clipboard& clipboard);
+void render_normal(app::AppState& state, Clipboard& clipboard);
 void splash_frame(app::AppState& state, FrameRequest& request);
 void render_splash(float t);
 void render_room(app::AppState& state);

@@ -11,7 +11,7 @@ void render_room(app::AppState& state) {
   space(16);
   label(col, app::ROOM_TEXTS[static_cast<std::size_t>(state.screen)], 13, COLOR_MUTED);
   space(32);
-  if (centered_button(col, "go back", outlined(11))) state.leave_room();
+  if (centered_button(col, "go back", outlined(11))) state.exit_hidden();
 }
 
 }  // namespace ui
