@@ -15,7 +15,6 @@
 #include "io.hpp"
 #include "options.hpp"
 #include "os_random.hpp"
-#include "steps.hpp"
 #include "terminal.hpp"
 #include "utf8.hpp"
 

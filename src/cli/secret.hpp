@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "steps.hpp"
+#include "format.hpp"
 
 namespace cli {
 
