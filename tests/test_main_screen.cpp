@@ -46,6 +46,13 @@ struct MainScreen : ::testing::Test {
   }
 };
 
+// The masked key box: one bullet per grapheme cluster.
+std::string bullets(int n) {
+  std::string s;
+  while (n-- > 0) s += "\u2022";
+  return s;
+}
+
 std::string words(std::size_t chars, std::uint32_t seed) {
   std::mt19937 rng(seed);
   std::string s;
@@ -298,7 +305,7 @@ TEST_F(MainScreen, AutoAfterEncodeKeepsOutputAndCaption) {
   for (const auto& t : h.texts()) EXPECT_EQ(t.text.find("characters"), std::string::npos) << t.text;
   EXPECT_EQ(h.state.output, output);
   EXPECT_NE(h.find_text("COPIED"), nullptr);
-  EXPECT_NE(h.find_text("****************"), nullptr) << "the key box masks every character";
+  EXPECT_NE(h.find_text(bullets(16)), nullptr) << "the key box masks every character";
   EXPECT_EQ(h.find_text(h.state.key), nullptr);
 }
 
@@ -443,7 +450,7 @@ TEST_F(MainScreen, ShowHideAndCopyOutOfTheKeyBox) {
   };
   ASSERT_TRUE(h.click_item("AUTO"));
   const std::string key = h.state.key;
-  EXPECT_NE(h.find_text("****************"), nullptr);
+  EXPECT_NE(h.find_text(bullets(16)), nullptr);
   EXPECT_EQ(h.find_text(key), nullptr);
   h.set_clipboard("before");
   select_all_and_copy();
@@ -454,7 +461,7 @@ TEST_F(MainScreen, ShowHideAndCopyOutOfTheKeyBox) {
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->size, 13);
   EXPECT_EQ(shown->color, COLOR_TEXT);
-  EXPECT_EQ(h.find_text("****************"), nullptr);
+  EXPECT_EQ(h.find_text(bullets(16)), nullptr);
   ASSERT_NE(h.find_text("HIDE"), nullptr);
   EXPECT_EQ(h.find_text("SHOW"), nullptr);
   select_all_and_copy();
@@ -468,7 +475,7 @@ TEST_F(MainScreen, ShowHideAndCopyOutOfTheKeyBox) {
   h.state.focus_lost();  // what the shell reports when the window loses focus
   h.frame();
   EXPECT_EQ(h.find_text(key + "!"), nullptr);
-  EXPECT_NE(h.find_text("*****************"), nullptr);
+  EXPECT_NE(h.find_text(bullets(17)), nullptr);
   EXPECT_NE(h.find_text("SHOW"), nullptr);
   EXPECT_EQ(h.state.key, key + "!") << "masking keeps the key";
 }

@@ -16,10 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include "engine.hpp"
 #include "fonts.hpp"
 #include "gl_textures.hpp"
-#include "shaped_text.hpp"
-#include "system_fonts.hpp"
+#include "text_box.hpp"
+#include "text_start.hpp"
 #include "theme.hpp"
 
 namespace platform {
@@ -166,9 +167,9 @@ int run_shell(const char* app_name, const WindowDescription& desc, const AppFact
   ImGui_ImplOpenGL3_Init("#version 130");
   create_renderer_objects();
   GlTextures textures;
-  SystemFonts system_fonts(ui::main_font_data());
-  ui::set_font_services(&textures, &system_fonts);
-  ui::set_shaped_text_services(&textures, &system_fonts);
+  TextStart text_start(ui::main_font_data(), scale);
+  ui::set_font_services(&textures);
+  ui::set_text_box_services(&textures);
   ui::build_fonts(scale);
   malloc_trim(0);  // the atlas builder's scratch memory goes back to the system
   ui::setup_style();
@@ -208,9 +209,6 @@ int run_shell(const char* app_name, const WindowDescription& desc, const AppFact
       ImGui::GetStyle() = ImGuiStyle();
       ui::setup_style();
     }
-    // Characters the last frame's boxes lacked, baked before this frame.
-    ui::update_fonts();
-
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
@@ -237,7 +235,8 @@ int run_shell(const char* app_name, const WindowDescription& desc, const AppFact
   // Cleanup
   app.reset();
   ui::release_fonts();
-  ui::reset_shaped_text();
+  ui::release_text_boxes();
+  text::release_font_map();
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplGlfw_Shutdown();
   ImGui::DestroyContext();
