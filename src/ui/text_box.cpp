@@ -259,7 +259,11 @@ bool text_box(const Column& col, const TextBox& look, std::string& bound) {
     b.pending_text.reset();
     changed = true;
   }
-  b.edit.set_text(bound);  // an edit from outside; nothing when it is the box's own
+  b.edit.set_text(bound);        // an edit from outside; nothing when it is the box's own
+  if (b.edit.text() != bound) {  // broken UTF-8, mended
+    bound = b.edit.text();
+    changed = true;
+  }
   if (b.pending_caret) b.edit.set_caret(*std::exchange(b.pending_caret, std::nullopt));
 
   const ImGuiStyle& style = ImGui::GetStyle();
@@ -326,7 +330,7 @@ bool text_box(const Column& col, const TextBox& look, std::string& bound) {
                      style.FrameRounding);
   dl->PushClipRect(bb.Min, bb.Max, true);
   const ImVec2 text_at(origin.x - b.scroll_x, origin.y);
-  if (active || b.edit.has_selection()) {
+  if (active) {  // as Dear ImGui's fields: a selection shows while the box has the keyboard
     const ImU32 sel = ImGui::GetColorU32(ImGuiCol_TextSelectedBg);
     for (const text::Rect& r : layout.selection(b.edit.sel_start(), b.edit.sel_end()))
       dl->AddRectFilled(ImVec2(text_at.x + r.x, text_at.y + r.y),

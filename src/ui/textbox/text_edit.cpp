@@ -1,5 +1,7 @@
 #include "text_edit.hpp"
 
+#include <glib.h>
+
 #include <algorithm>
 
 namespace text {
@@ -12,6 +14,16 @@ std::size_t char_start(std::string_view s, std::size_t i) {
   i = std::min(i, s.size());
   while (i > 0 && i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
   return i;
+}
+
+// Broken UTF-8 (a clipboard may hold anything) and NUL become U+FFFD: the
+// buffer is always text Pango can lay out as given.
+std::string valid(std::string_view s) {
+  if (g_utf8_validate_len(s.data(), s.size(), nullptr)) return std::string(s);
+  gchar* fixed = g_utf8_make_valid(s.data(), static_cast<gssize>(s.size()));
+  std::string out(fixed);
+  g_free(fixed);
+  return out;
 }
 
 }  // namespace
@@ -32,10 +44,12 @@ std::size_t TextEdit::boundary(std::size_t i) {
   return layout_.prev_cursor(i);
 }
 
-void TextEdit::set_text(std::string_view s) {
+void TextEdit::set_text(std::string_view given) {
+  if (given == text_) return;
+  std::string s = valid(given);
   if (s == text_) return;
   remember(false);
-  text_.assign(s);
+  text_ = std::move(s);
   caret_ = boundary(caret_);
   anchor_ = boundary(anchor_);
   goal_x_ = -1;
@@ -138,12 +152,12 @@ void TextEdit::insert(std::string_view s) {
   if (s.empty()) return;
   // A selection replaced by typing starts a new step.
   if (has_selection()) typing_ = false;
-  replace(sel_start(), sel_end(), s, true);
+  replace(sel_start(), sel_end(), valid(s), true);
 }
 
 void TextEdit::paste(std::string_view s) {
   typing_ = false;
-  replace(sel_start(), sel_end(), s, false);
+  replace(sel_start(), sel_end(), valid(s), false);
   typing_ = false;
 }
 

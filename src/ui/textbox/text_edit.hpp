@@ -45,7 +45,8 @@ class TextEdit {
 
   // Replaces the text from outside (the bound string changed): the caret and
   // selection are kept where they still fit, on a cluster boundary; one undo
-  // step brings the previous text back.
+  // step brings the previous text back. Broken UTF-8, here and in insert and
+  // paste, becomes U+FFFD.
   void set_text(std::string_view text);
   // Puts the caret at `i` (moved back to a cluster boundary), selecting from
   // the anchor when `extend`.
