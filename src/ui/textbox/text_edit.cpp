@@ -143,9 +143,13 @@ void TextEdit::remember(bool typing) {
 void TextEdit::replace(std::size_t a, std::size_t b, std::string_view s, bool typing) {
   remember(typing);
   text_.replace(a, b - a, s);
-  caret_ = anchor_ = a + s.size();
+  caret_ = a + s.size();
   goal_x_ = -1;
   sync();
+  // What was inserted may have joined the cluster after it (a skin tone
+  // after a pasted face): the caret goes past the whole of it.
+  if (!layout_.is_cursor_position(caret_)) caret_ = layout_.next_cursor(caret_);
+  anchor_ = caret_;
 }
 
 void TextEdit::insert(std::string_view s) {
