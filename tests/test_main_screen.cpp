@@ -7,6 +7,7 @@
 #include "cipher.hpp"
 #include "harness.hpp"
 #include "seed.hpp"
+#include "text_box.hpp"
 #include "theme.hpp"
 #include "utf8.hpp"
 
@@ -578,6 +579,66 @@ TEST_F(MainScreen, WhatTheUserCopiedSinceStays) {
   h.frame(45);
   EXPECT_EQ(h.clipboard.content, "mine");
   EXPECT_FALSE(h.last_request.wake_after);
+}
+
+}  // namespace
+
+namespace {
+
+// The caret is a steady bar, drawn only while the window and the box both
+// have the keyboard.
+TEST_F(MainScreen, CaretOnlyWhileWindowAndBoxHaveFocus) {
+  const auto carets = [&] {
+    int n = 0;
+    for (const DrawnRect& r : h.rects(COLOR_TEXT))
+      n += (r.max.x - r.min.x) <= 2 && (r.max.y - r.min.y) >= 10;
+    return n;
+  };
+  h.state.input = "some text";
+  h.frame();
+  EXPECT_EQ(carets(), 0);
+  ASSERT_TRUE(h.click_item("##input"));
+  EXPECT_EQ(carets(), 1);
+  ui::set_window_focused(false);
+  h.frame();
+  EXPECT_EQ(carets(), 0) << "another window has the keyboard";
+  ui::set_window_focused(true);
+  h.frame();
+  EXPECT_EQ(carets(), 1);
+  h.press_key(ImGuiKey_Escape);
+  EXPECT_EQ(carets(), 0) << "the box let the keyboard go";
+}
+
+}  // namespace
+
+namespace {
+
+// What assistive technology reads and sets: the text, the caret and the
+// selection in bytes; the masked key gives no text away.
+TEST_F(MainScreen, BoxesReadAndSetFromOutside) {
+  ASSERT_TRUE(ui::set_text_box_text("##input", "set from outside"));
+  h.frame();
+  EXPECT_EQ(h.state.input, "set from outside");
+  ASSERT_TRUE(ui::set_text_box_caret("##input", 3));
+  h.frame();
+  auto view = ui::text_box_view("##input");
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->text, "set from outside");
+  EXPECT_EQ(view->caret, 3u);
+  EXPECT_FALSE(view->focused);
+  ASSERT_TRUE(h.click_item("##input"));
+  h.press_key(ImGuiKey_A, true);
+  view = ui::text_box_view("##input");
+  EXPECT_TRUE(view->focused);
+  EXPECT_EQ(view->selection_end - view->selection_start, h.state.input.size());
+
+  h.state.key = "secret key";
+  h.frame();
+  const auto key = ui::text_box_view("##key");
+  ASSERT_TRUE(key);
+  EXPECT_TRUE(key->masked);
+  EXPECT_EQ(key->text, "");
+  EXPECT_FALSE(ui::text_box_view("##nothing"));
 }
 
 }  // namespace

@@ -92,6 +92,7 @@ void install_wake_callbacks(GLFWwindow* w) {
   glfwSetScrollCallback(w, [](GLFWwindow*, double, double) { owe_frames(); });
   glfwSetWindowFocusCallback(w, [](GLFWwindow*, int focused) {
     owe_frames();
+    ui::set_window_focused(focused != 0);
     if (!focused) g_focus_lost = true;
   });
   glfwSetWindowSizeCallback(w, [](GLFWwindow*, int, int) { owe_frames(); });

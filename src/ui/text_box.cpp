@@ -46,6 +46,7 @@ struct Boxes {
   TextureService* textures = nullptr;
   std::map<std::string, std::unique_ptr<Box>, std::less<>> boxes;
   std::vector<DrawnBox> drawn;
+  bool window_focused = true;
 };
 
 Boxes& boxes() {
@@ -244,6 +245,10 @@ void begin_text_box_frame() {
   boxes().drawn.clear();
 }
 
+void set_window_focused(bool focused) {
+  boxes().window_focused = focused;
+}
+
 const std::vector<DrawnBox>& drawn_text_boxes() {
   return boxes().drawn;
 }
@@ -340,7 +345,7 @@ bool text_box(const Column& col, const TextBox& look, std::string& bound) {
     dl->AddImage(
         b.texture, bb.Min,
         ImVec2(bb.Min.x + static_cast<float>(width), bb.Min.y + static_cast<float>(height)));
-  if (active) {
+  if (active && boxes().window_focused) {  // steady: an idle window draws no frames
     const text::Rect c = layout.caret(b.edit.caret());
     const float x = std::round(text_at.x + c.x);
     dl->AddRectFilled(ImVec2(x, text_at.y + c.y),

@@ -23,6 +23,9 @@ void set_text_box_services(TextureService* textures);
 void release_text_boxes();
 // At the start of a frame: forgets what the last frame drew.
 void begin_text_box_frame();
+// Whether the window has the keyboard (the shell tells): the caret is drawn
+// only while it has, and the box too.
+void set_window_focused(bool focused);
 
 // What a box drew in the last frame, line by line: for tests and for
 // assistive technology.
