@@ -89,6 +89,9 @@ void Harness::frame(double dt) {
   ui::render(state, clipboard, opener, last_request);
   ImGui::Render();
   g_items = nullptr;
+  // The boxes are items as Dear ImGui's widgets are: found by their ids.
+  for (const ui::DrawnBox& b : ui::drawn_text_boxes())
+    if (b.editable) items_[b.id] = ImRect(b.min, b.max);
   if (read_back) read_draw_data();
 }
 
@@ -249,7 +252,6 @@ void Harness::read_draw_data() {
 // frame and holds ink; its lines are then read as the box laid them out.
 void Harness::read_text_boxes(const std::vector<ImTextureID>& drawn) {
   for (const ui::DrawnBox& b : ui::drawn_text_boxes()) {
-    if (b.editable) items_[b.id] = ImRect(b.min, b.max);
     if (!b.texture || std::find(drawn.begin(), drawn.end(), b.texture) == drawn.end()) continue;
     auto it = textures.live.find(b.texture);
     if (it == textures.live.end()) continue;

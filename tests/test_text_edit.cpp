@@ -80,6 +80,8 @@ const Case CASES[] = {
     {"indic backspace", KSHAMA, 15, [](TextEdit& e) { e.backspace(); }, "क्षम", 12},
     {"indic right by letter and sign", "नमस्ते", 0, [](TextEdit& e) { right(e, 2); }, "नमस्ते", 6},
     {"indic delete", KSHAMA, 9, [](TextEdit& e) { e.del(); }, "क्ष", 9},
+    {"a word's end inside a cluster: past the cluster", "23\U0001F3FD x", 0,
+     [](TextEdit& e) { e.move(Move::WordRight, false); }, "23\U0001F3FD x", 6},
     {"a paste that joins the cluster after it", "\U0001F3FD", 0,
      [](TextEdit& e) { e.paste("\U0001F469"); }, "\U0001F469\U0001F3FD", 8},
     // Selecting and replacing.

@@ -44,6 +44,12 @@ std::size_t TextEdit::boundary(std::size_t i) {
   return layout_.prev_cursor(i);
 }
 
+std::size_t TextEdit::forward(std::size_t i) {
+  sync();
+  i = std::min(i, text_.size());
+  return layout_.is_cursor_position(i) ? i : layout_.next_cursor(i);
+}
+
 void TextEdit::set_text(std::string_view given) {
   if (given == text_) return;
   std::string s = valid(given);
@@ -76,7 +82,7 @@ void TextEdit::select_all() {
 void TextEdit::select_word_at(std::size_t i) {
   sync();
   const auto [a, b] = layout_.word_at(boundary(i));
-  select(a, b);
+  select(a, forward(b));
 }
 
 void TextEdit::move(Move m, bool extend) {
@@ -115,7 +121,7 @@ void TextEdit::move(Move m, bool extend) {
     case Move::Down: {
       if (goal_x_ < 0) goal_x_ = layout_.caret(caret_).x;
       const float goal = goal_x_;
-      caret_ = layout_.move_lines(caret_, m == Move::Up ? -1 : 1, goal);
+      caret_ = boundary(layout_.move_lines(caret_, m == Move::Up ? -1 : 1, goal));
       if (!extend) anchor_ = caret_;
       goal_x_ = goal;
       return;
@@ -127,7 +133,9 @@ void TextEdit::move(Move m, bool extend) {
       to = text_.size();
       break;
   }
-  caret_ = to;
+  // Word and line ends need not fall between clusters (a skin tone after a
+  // digit): the caret goes on past the cluster, or back to its start.
+  caret_ = to >= caret_ ? forward(to) : boundary(to);
   if (!extend) anchor_ = caret_;
   goal_x_ = -1;
 }
@@ -176,7 +184,8 @@ void TextEdit::backspace(bool word) {
   if (has_selection()) return erase_selection();
   if (caret_ == 0) return;
   sync();
-  const std::size_t from = word ? layout_.prev_word_start(caret_) : layout_.backspace_from(caret_);
+  const std::size_t from =
+      word ? boundary(layout_.prev_word_start(caret_)) : layout_.backspace_from(caret_);
   typing_ = false;
   replace(from, caret_, {}, false);
   typing_ = false;
@@ -186,7 +195,8 @@ void TextEdit::del(bool word) {
   if (has_selection()) return erase_selection();
   if (caret_ >= text_.size()) return;
   sync();
-  const std::size_t to = word ? layout_.next_word_end(caret_) : layout_.next_cursor(caret_);
+  const std::size_t to =
+      word ? forward(layout_.next_word_end(caret_)) : layout_.next_cursor(caret_);
   typing_ = false;
   replace(caret_, to, {}, false);
   typing_ = false;

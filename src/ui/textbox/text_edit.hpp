@@ -76,7 +76,8 @@ class TextEdit {
   void replace(std::size_t a, std::size_t b, std::string_view s, bool typing);
   void remember(bool typing);
   void sync();
-  std::size_t boundary(std::size_t i);
+  std::size_t boundary(std::size_t i);  // the cluster boundary at or before i
+  std::size_t forward(std::size_t i);   // at or after i
 
   std::string text_;
   std::size_t caret_ = 0, anchor_ = 0;
