@@ -168,7 +168,7 @@ int run_shell(const char* app_name, const WindowDescription& desc, const AppFact
   ImGui_ImplOpenGL3_Init("#version 130");
   create_renderer_objects();
   GlTextures textures;
-  TextStart text_start(ui::main_font_data(), scale);
+  TextStart text_start(ui::main_font_data());
   ui::set_font_services(&textures);
   ui::set_text_box_services(&textures);
   ui::build_fonts(scale);
@@ -231,6 +231,7 @@ int run_shell(const char* app_name, const WindowDescription& desc, const AppFact
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     glfwSwapBuffers(window);
+    text_start.start(scale);
   }
 
   // Cleanup

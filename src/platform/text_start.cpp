@@ -9,7 +9,6 @@
 
 #include "engine.hpp"
 #include "text_layout.hpp"
-#include "text_picture.hpp"
 
 namespace platform {
 namespace {
@@ -43,21 +42,26 @@ int add_app_font(std::span<const unsigned char> font) {
   return fd;
 }
 
+// Laid out, not painted: the faces are found and opened, their glyphs are
+// drawn when a box first needs them.
 void warm_up(float scale) {
   text::TextLayout layout;
   layout.configure(13 * scale, 0, false);
   layout.set_text(WARM_TEXT);
-  text::paint(layout, 8, 8, 0, 0, {255, 255, 255, 255});
+  layout.height();
 }
 
 }  // namespace
 
-TextStart::TextStart(std::span<const unsigned char> font, float scale) {
-  std::promise<void> done;
-  text::set_start_up(done.get_future().share());
-  worker_ = std::thread([this, font, scale, done = std::move(done)]() mutable {
+TextStart::TextStart(std::span<const unsigned char> font) : font_(font) {
+  text::set_start_up(done_.get_future().share());
+}
+
+void TextStart::start(float scale) {
+  if (worker_.joinable()) return;
+  worker_ = std::thread([this, scale, done = std::move(done_)]() mutable {
     FcInit();
-    fd_ = add_app_font(font);
+    fd_ = add_app_font(font_);
     // Its own font map: Pango's objects stay on the thread that made them,
     // what is shared is fontconfig's configuration and the faces' files.
     text::with_private_font_map([scale] { warm_up(scale); });
@@ -66,7 +70,10 @@ TextStart::TextStart(std::span<const unsigned char> font, float scale) {
 }
 
 TextStart::~TextStart() {
-  if (worker_.joinable()) worker_.join();
+  if (worker_.joinable())
+    worker_.join();
+  else
+    done_.set_value();  // never started: nothing waits on it
   if (fd_ >= 0) close(fd_);
 }
 
