@@ -202,13 +202,27 @@ paste_into_key() {
   sleep 0.3
 }
 
-# True while a run shows its progress strip, or once its output box is there.
-run_visible() { [ "$(pixel 41 340)" != "10,10,10" ]; }
+# True while a run shows its progress strip, or once its output box is there:
+# RUN_Y is the strip's row, 45 pixels under the action row.
+RUN_Y=340
+run_visible() { [ "$(pixel 41 $RUN_Y)" != "10,10,10" ]; }
+
+# The row just under ENCODE: the input box above it grows with a long text,
+# wrapped at the box's width, and moves the rows below down.
+actions_bottom() {
+  local y=$ENCODE_Y
+  while [ "$(pixel 60 $y)" != "53,94,74" ] && [ $y -lt 420 ]; do y=$((y + 1)); done
+  while [ "$(pixel 60 $y)" = "53,94,74" ] && [ $y -lt 460 ]; do y=$((y + 1)); done
+  echo $y
+}
 
 # Presses ENCODE or DECODE (x position $1, name $2), lets the run end and
 # prints what COPY then puts on the clipboard.
 run_and_copy() {
-  click_until "$1" $ENCODE_Y run_visible || fail "$2 started no run"
+  local bottom
+  bottom=$(actions_bottom)
+  RUN_Y=$((bottom + 45))
+  click_until "$1" $((bottom - 16)) run_visible || fail "$2 started no run"
   sleep 1.7
   copy_output
 }

@@ -34,7 +34,9 @@ TextLayout::TextLayout() : p_(new Impl) {
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+  // Unrounded metrics: a line of Hack is exactly its size tall and its
+  // advance is the labels', so the boxes keep their rows and columns.
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
   pango_cairo_context_set_font_options(p_->context, options);
   cairo_font_options_destroy(options);
   p_->layout = pango_layout_new(p_->context);
