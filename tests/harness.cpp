@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
 #include "fonts.hpp"
 #include "render.hpp"
+#include "text_box.hpp"
 #include "theme.hpp"
 
 namespace {
@@ -42,7 +44,7 @@ const char* ImGuiTestEngine_FindItemDebugLabel(ImGuiContext*, ImGuiID) {
   return nullptr;
 }
 
-Harness::Harness(ImVec2 display, ui::FontFinder* finder)
+Harness::Harness(ImVec2 display)
     : state(app::AppState::create(clock.now(), clock, random)), display_(display) {
   ctx_ = ImGui::CreateContext();
   ImGui::SetCurrentContext(ctx_);
@@ -63,12 +65,14 @@ Harness::Harness(ImVec2 display, ui::FontFinder* finder)
     return content ? content->c_str() : nullptr;
   };
   io.ClipboardUserData = this;
-  ui::set_font_services(&textures, finder);
+  ui::set_font_services(&textures);
+  ui::set_text_box_services(&textures);
   ui::build_fonts(1.0f);
   ui::setup_style();
 }
 
 Harness::~Harness() {
+  ui::release_text_boxes();
   ui::release_fonts();
   ImGui::DestroyContext(ctx_);
 }
@@ -81,12 +85,14 @@ void Harness::frame(double dt) {
   items_.clear();
   g_items = &items_;
   state.advance(clipboard);
-  ui::update_fonts();
   ImGui::NewFrame();
   last_request = {};
   ui::render(state, clipboard, opener, last_request);
   ImGui::Render();
   g_items = nullptr;
+  // The boxes are items as Dear ImGui's widgets are: found by their ids.
+  for (const ui::DrawnBox& b : ui::drawn_text_boxes())
+    if (b.editable) items_[b.id] = ImRect(b.min, b.max);
   if (read_back) read_draw_data();
 }
 
@@ -165,7 +171,7 @@ void Harness::read_draw_data() {
   using Key = std::tuple<ImTextureID, float, float>;
   std::map<Key, std::vector<GlyphInfo>> by_uv;
   std::map<ImTextureID, ImVec2> white;
-  for (ImFontAtlas* atlas : {ImGui::GetIO().Fonts, ui::box_atlas()}) {
+  for (ImFontAtlas* atlas : {ImGui::GetIO().Fonts}) {
     white[atlas->TexID] = atlas->TexUvWhitePixel;
     for (ImFont* f : atlas->Fonts) {
       for (const ImFontGlyph& g : f->Glyphs) {
@@ -177,6 +183,7 @@ void Harness::read_draw_data() {
   }
   texts_.clear();
   white_quads_.clear();
+  std::vector<ImTextureID> drawn;
   ImDrawData* dd = ImGui::GetDrawData();
   for (int l = 0; l < dd->CmdListsCount; ++l) {
     const ImDrawList* dl = dd->CmdLists[l];
@@ -186,6 +193,8 @@ void Harness::read_draw_data() {
     for (const ImDrawCmd& cmd : dl->CmdBuffer)
       for (unsigned e = 0; e < cmd.ElemCount; ++e)
         tex[dl->IdxBuffer[static_cast<int>(cmd.IdxOffset + e)] + cmd.VtxOffset] = cmd.TextureId;
+    for (const ImDrawCmd& cmd : dl->CmdBuffer)
+      if (cmd.ElemCount > 0) drawn.push_back(cmd.TextureId);
     int run = -1;  // index into texts_
     float run_next_x = 0, run_advance = 0;
     for (int i = 0; i + 3 < vb.Size; ++i) {
@@ -236,5 +245,22 @@ void Harness::read_draw_data() {
       r->width = run_next_x - r->pos.x;
       i += 3;
     }
+  }
+  read_text_boxes(drawn);
+}
+
+// A box's picture counts as drawn when its texture was drawn from in this
+// frame and holds ink; its lines are then read as the box laid them out.
+void Harness::read_text_boxes(const std::vector<ImTextureID>& drawn) {
+  for (const ui::DrawnBox& b : ui::drawn_text_boxes()) {
+    if (!b.texture || std::find(drawn.begin(), drawn.end(), b.texture) == drawn.end()) continue;
+    auto it = textures.live.find(b.texture);
+    if (it == textures.live.end()) continue;
+    const auto& px = it->second.pixels;
+    bool ink = false;
+    for (std::size_t i = 3; i < px.size() && !ink; i += 4) ink = px[i] != 0;
+    if (!ink) continue;
+    for (const auto& line : b.lines)
+      if (!line.text.empty()) texts_.push_back({line.text, b.color, b.size, line.pos, line.width});
   }
 }

@@ -47,7 +47,8 @@ struct FakeTextures : ui::TextureService {
 };
 
 // One run of text as drawn: glyphs of one colour and size on one line, with
-// the spaces between them restored from the monospace advance.
+// the spaces between them restored from the monospace advance; or a line of a
+// text box's picture, as the box laid it out.
 struct DrawnText {
   std::string text;
   ImU32 color;
@@ -64,8 +65,7 @@ struct DrawnRect {
 
 class Harness {
  public:
-  // `finder` supplies fallback fonts; none by default.
-  explicit Harness(ImVec2 display = {640, 560}, ui::FontFinder* finder = nullptr);
+  explicit Harness(ImVec2 display = {640, 560});
   ~Harness();
 
   FakeTextures textures;
@@ -78,8 +78,7 @@ class Harness {
   ui::FrameRequest last_request;
   bool read_back = true;  // benchmarks turn off reading back what was drawn
 
-  // One frame of `render`, after advancing the clock by `dt` seconds; the
-  // fonts are brought up to date before it, as the shell does.
+  // One frame of `render`, after advancing the clock by `dt` seconds.
   void frame(double dt = 1.0 / 60);
   void frames(int n, double dt = 1.0 / 60) {
     for (int i = 0; i < n; ++i) frame(dt);
@@ -106,6 +105,7 @@ class Harness {
 
  private:
   void read_draw_data();
+  void read_text_boxes(const std::vector<ImTextureID>& drawn);
 
   ImGuiContext* ctx_;
   ImVec2 display_;

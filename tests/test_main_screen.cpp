@@ -7,6 +7,7 @@
 #include "cipher.hpp"
 #include "harness.hpp"
 #include "seed.hpp"
+#include "text_box.hpp"
 #include "theme.hpp"
 #include "utf8.hpp"
 
@@ -45,6 +46,13 @@ struct MainScreen : ::testing::Test {
     h.press_key(ImGuiKey_End, true);
   }
 };
+
+// The masked key box: one bullet per grapheme cluster.
+std::string bullets(int n) {
+  std::string s;
+  while (n-- > 0) s += "\u2022";
+  return s;
+}
 
 std::string words(std::size_t chars, std::uint32_t seed) {
   std::mt19937 rng(seed);
@@ -298,7 +306,7 @@ TEST_F(MainScreen, AutoAfterEncodeKeepsOutputAndCaption) {
   for (const auto& t : h.texts()) EXPECT_EQ(t.text.find("characters"), std::string::npos) << t.text;
   EXPECT_EQ(h.state.output, output);
   EXPECT_NE(h.find_text("COPIED"), nullptr);
-  EXPECT_NE(h.find_text("****************"), nullptr) << "the key box masks every character";
+  EXPECT_NE(h.find_text(bullets(16)), nullptr) << "the key box masks every character";
   EXPECT_EQ(h.find_text(h.state.key), nullptr);
 }
 
@@ -443,7 +451,7 @@ TEST_F(MainScreen, ShowHideAndCopyOutOfTheKeyBox) {
   };
   ASSERT_TRUE(h.click_item("AUTO"));
   const std::string key = h.state.key;
-  EXPECT_NE(h.find_text("****************"), nullptr);
+  EXPECT_NE(h.find_text(bullets(16)), nullptr);
   EXPECT_EQ(h.find_text(key), nullptr);
   h.set_clipboard("before");
   select_all_and_copy();
@@ -454,7 +462,7 @@ TEST_F(MainScreen, ShowHideAndCopyOutOfTheKeyBox) {
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->size, 13);
   EXPECT_EQ(shown->color, COLOR_TEXT);
-  EXPECT_EQ(h.find_text("****************"), nullptr);
+  EXPECT_EQ(h.find_text(bullets(16)), nullptr);
   ASSERT_NE(h.find_text("HIDE"), nullptr);
   EXPECT_EQ(h.find_text("SHOW"), nullptr);
   select_all_and_copy();
@@ -468,7 +476,7 @@ TEST_F(MainScreen, ShowHideAndCopyOutOfTheKeyBox) {
   h.state.focus_lost();  // what the shell reports when the window loses focus
   h.frame();
   EXPECT_EQ(h.find_text(key + "!"), nullptr);
-  EXPECT_NE(h.find_text("*****************"), nullptr);
+  EXPECT_NE(h.find_text(bullets(17)), nullptr);
   EXPECT_NE(h.find_text("SHOW"), nullptr);
   EXPECT_EQ(h.state.key, key + "!") << "masking keeps the key";
 }
@@ -564,6 +572,66 @@ TEST_F(MainScreen, WhatTheUserCopiedSinceStays) {
   h.frame(45);
   EXPECT_EQ(h.clipboard.content, "mine");
   EXPECT_FALSE(h.last_request.wake_after);
+}
+
+}  // namespace
+
+namespace {
+
+// The caret is a steady bar, drawn only while the window and the box both
+// have the keyboard.
+TEST_F(MainScreen, CaretOnlyWhileWindowAndBoxHaveFocus) {
+  const auto carets = [&] {
+    int n = 0;
+    for (const DrawnRect& r : h.rects(COLOR_TEXT))
+      n += (r.max.x - r.min.x) <= 2 && (r.max.y - r.min.y) >= 10;
+    return n;
+  };
+  h.state.input = "some text";
+  h.frame();
+  EXPECT_EQ(carets(), 0);
+  ASSERT_TRUE(h.click_item("##input"));
+  EXPECT_EQ(carets(), 1);
+  ui::set_window_focused(false);
+  h.frame();
+  EXPECT_EQ(carets(), 0) << "another window has the keyboard";
+  ui::set_window_focused(true);
+  h.frame();
+  EXPECT_EQ(carets(), 1);
+  h.press_key(ImGuiKey_Escape);
+  EXPECT_EQ(carets(), 0) << "the box let the keyboard go";
+}
+
+}  // namespace
+
+namespace {
+
+// What assistive technology reads and sets: the text, the caret and the
+// selection in bytes; the masked key gives no text away.
+TEST_F(MainScreen, BoxesReadAndSetFromOutside) {
+  ASSERT_TRUE(ui::set_text_box_text("##input", "set from outside"));
+  h.frame();
+  EXPECT_EQ(h.state.input, "set from outside");
+  ASSERT_TRUE(ui::set_text_box_caret("##input", 3));
+  h.frame();
+  auto view = ui::text_box_view("##input");
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->text, "set from outside");
+  EXPECT_EQ(view->caret, 3u);
+  EXPECT_FALSE(view->focused);
+  ASSERT_TRUE(h.click_item("##input"));
+  h.press_key(ImGuiKey_A, true);
+  view = ui::text_box_view("##input");
+  EXPECT_TRUE(view->focused);
+  EXPECT_EQ(view->selection_end - view->selection_start, h.state.input.size());
+
+  h.state.key = "secret key";
+  h.frame();
+  const auto key = ui::text_box_view("##key");
+  ASSERT_TRUE(key);
+  EXPECT_TRUE(key->masked);
+  EXPECT_EQ(key->text, "");
+  EXPECT_FALSE(ui::text_box_view("##nothing"));
 }
 
 }  // namespace

@@ -1,133 +1,135 @@
-// The output box in a headless frame: which texts take the shaped path, what
-// it draws and from which texture, that a new text is laid out once (in the
-// frame after it first shows), and that COPY always writes the original bytes.
+// The boxes' pictures in a headless frame: every script shows, in its
+// colours and on its side of the box; a picture is made once per text; and
+// texts that broke the old engine (1-bit CJK strikes, more glyphs than an
+// atlas holds, piles of combining marks, a mark on a trailing space) draw
+// inside their box. Run under AddressSanitizer by `make sanitize`.
 #include <gtest/gtest.h>
 
-#include "fixed_finder.hpp"
+#include <algorithm>
+#include <cmath>
+
 #include "harness.hpp"
-#include "shaped_text.hpp"
-#include "text_fonts.hpp"
+#include "text_box.hpp"
+#include "text_picture.hpp"
 #include "theme.hpp"
 
 namespace {
 
+// Where a box's picture has ink, in window pixels.
+struct Ink {
+  float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+  int pixels = 0;
+  long coverage = 0;  // alpha summed over every pixel
+  int coloured = 0;   // pixels far from the text's colour: a colour glyph's
+};
+
 class OutputBox : public ::testing::Test {
  protected:
   void SetUp() override {
-    ui::set_shaped_text_services(&h.textures, &finder);
     h.state.screen = app::Screen::Main;
     h.frame();
   }
-  void TearDown() override { ui::set_shaped_text_services(nullptr, nullptr); }
-
-  // Quads drawn from the shaped text's atlas in the last frame.
-  int shaped_quads() const {
-    const ImTextureID tex = ui::shaped_text_stats().texture;
-    int quads = 0;
-    ImDrawData* dd = ImGui::GetDrawData();
-    for (int l = 0; l < dd->CmdListsCount; ++l)
-      for (const ImDrawCmd& cmd : dd->CmdLists[l]->CmdBuffer)
-        if (tex && cmd.TextureId == tex) quads += static_cast<int>(cmd.ElemCount / 6);
-    return quads;
+  const ui::DrawnBox* box(const char* id) const {
+    for (const auto& b : ui::drawn_text_boxes())
+      if (b.id == id) return &b;
+    return nullptr;
+  }
+  Ink ink(const char* id, ImU32 text = ui::COLOR_OUTPUT) const {
+    Ink k;
+    const ui::DrawnBox* b = box(id);
+    if (!b || !b->texture) return k;
+    const auto& t = h.textures.live.at(b->texture);
+    EXPECT_EQ(t.format, ui::PixelFormat::Rgba32);
+    EXPECT_LE(static_cast<float>(t.width), b->max.x - b->min.x + 1) << "the picture is the box's";
+    EXPECT_LE(static_cast<float>(t.height), b->max.y - b->min.y + 1);
+    for (int y = 0; y < t.height; ++y)
+      for (int x = 0; x < t.width; ++x) {
+        const unsigned char* p = &t.pixels[(static_cast<std::size_t>(y) * t.width + x) * 4];
+        k.coverage += p[3];
+        if (p[3] < 64) continue;
+        ++k.pixels;
+        const ImVec4 c = ImGui::ColorConvertU32ToFloat4(text);
+        const float off = std::max(
+            {std::abs(p[0] - c.x * 255), std::abs(p[1] - c.y * 255), std::abs(p[2] - c.z * 255)});
+        if (off > 40) ++k.coloured;
+        const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+        k.left = std::min(k.left, b->min.x + fx);
+        k.right = std::max(k.right, b->min.x + fx + 1);
+        k.top = std::min(k.top, b->min.y + fy);
+        k.bottom = std::max(k.bottom, b->min.y + fy + 1);
+      }
+    return k;
+  }
+  std::string shown(const char* id) const {
+    std::string s;
+    if (const ui::DrawnBox* b = box(id))
+      for (const auto& l : b->lines) s += l.text;
+    return s;
   }
 
-  FixedFinder finder;
   Harness h;
 };
 
 struct BoxCase {
   const char* name;
   std::string text;
-  bool shaped;
-  int min_quads;  // glyphs drawn at least (emoji sequences draw one each)
+  bool rtl;
+  bool colour;
 };
 
 const BoxCase CASES[] = {
-    {"arabic", "سلام عليكم", true, 6},
-    {"hebrew with digits", "שלום 123 abc", true, 9},
-    {"hindi", "नमस्ते क्षमा", true, 5},
-    {"thai", "สวัสดีครับ", true, 6},
-    {"cjk", "你好，世界", true, 5},
-    {"emoji", "🇺🇦 👨‍👩‍👧", true, 2},
-    {"combining accent", "cafe\u0301", true, 4},  // e and the accent compose into é
-    {"latin", "Meet at the old mill at seven.", false, 0},
-    {"cyrillic", "Съешь же ещё этих мягких булок.", false, 0},
-    {"armoured", "b]!0PL$5ipZR{37-)dj@Nihel-J%:;K/\"qQ0WVr!@y1cAfwU$%{c\"", false, 0},
+    {"arabic", "سلام عليكم", true, false},
+    {"hebrew with digits", "שלום 123 abc", true, false},
+    {"hindi", "नमस्ते क्षमा", false, false},
+    {"thai", "สวัสดีครับ", false, false},
+    {"cjk", "你好，世界", false, false},
+    {"emoji", "🇺🇦 👨‍👩‍👧 👍🏽", false, true},
+    {"latin", "Meet at the old mill at seven.", false, false},
+    {"armoured", "b]!0PL$5ipZR{37-)dj@Nihel-J%:;K/\"qQ0WVr!@y1cAfwU$%{c\"", false, false},
 };
 
-TEST_F(OutputBox, ShapedWhereTheToolkitWouldMisdrawOnlyThere) {
+// The 560-point column centred in the 640-wide window, its text inside the
+// box's 4-pixel padding.
+constexpr float BOX_LEFT = 40 + 4, BOX_RIGHT = 600 - 4;
+
+TEST_F(OutputBox, EveryScriptShowsOnItsSide) {
   for (const BoxCase& c : CASES) {
     SCOPED_TRACE(c.name);
     h.state.output = c.text;
     h.frame();
-    if (!c.shaped) {
-      // The toolkit's own drawing, exactly as before: one run in the output colour.
-      const DrawnText* t = h.find_text(c.text);
-      ASSERT_NE(t, nullptr);
-      EXPECT_EQ(t->color, ui::COLOR_OUTPUT);
-      EXPECT_EQ(shaped_quads(), 0);
-      continue;
-    }
-    // A new text shows its box in the frame it appears and its glyphs from
-    // the next, which the frame asks for at once.
-    EXPECT_EQ(shaped_quads(), 0);
-    EXPECT_TRUE(h.last_request.immediate);
-    h.frame();
-    EXPECT_GE(shaped_quads(), c.min_quads);
-    for (const DrawnText& t : h.texts()) EXPECT_NE(t.color, ui::COLOR_OUTPUT) << t.text;
-  }
-}
-
-TEST_F(OutputBox, LaidOutOncePerText) {
-  h.state.output = "שלום עולם";
-  h.frames(2);
-  const int layouts = ui::shaped_text_stats().layouts;
-  const std::size_t glyphs = ui::shaped_text_stats().atlas_glyphs;
-  h.frames(10);
-  EXPECT_EQ(ui::shaped_text_stats().layouts, layouts);
-  EXPECT_EQ(ui::shaped_text_stats().atlas_glyphs, glyphs);
-  EXPECT_FALSE(h.last_request.immediate);
-  // The atlas went to the texture service as RGBA (emoji keep their colours).
-  const auto it = h.textures.live.find(ui::shaped_text_stats().texture);
-  ASSERT_NE(it, h.textures.live.end());
-  EXPECT_EQ(it->second.format, ui::PixelFormat::Rgba32);
-  EXPECT_EQ(it->second.width, ui::shaped_text_stats().atlas_side);
-}
-
-TEST_F(OutputBox, RightToLeftTextSitsAtTheBoxsRightEdge) {
-  const struct {
-    std::string text;
-    bool right;
-  } cases[] = {{"سلام عليكم", true}, {"שלום", true}, {"नमस्ते", false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    h.state.output = c.text;
-    h.frames(2);
-    const ImTextureID tex = ui::shaped_text_stats().texture;
-    float lo = 1e9f, hi = -1e9f;
-    ImDrawData* dd = ImGui::GetDrawData();
-    for (int l = 0; l < dd->CmdListsCount; ++l) {
-      const ImDrawList* dl = dd->CmdLists[l];
-      for (const ImDrawCmd& cmd : dl->CmdBuffer)
-        if (cmd.TextureId == tex)
-          for (unsigned e = 0; e < cmd.ElemCount; ++e) {
-            const float x = dl->VtxBuffer[dl->IdxBuffer[static_cast<int>(cmd.IdxOffset + e)] +
-                                          static_cast<int>(cmd.VtxOffset)]
-                                .pos.x;
-            lo = std::min(lo, x), hi = std::max(hi, x);
-          }
-    }
-    // The 560-point column is centred in the 640-wide window; the text sits
-    // inside the box's 4-pixel padding.
-    const float box_left = 40 + 4, box_right = 600 - 4;
-    if (c.right) {
-      EXPECT_NEAR(hi, box_right, 3);
-      EXPECT_GT(lo, box_left + 100);
+    EXPECT_EQ(shown("##output"), c.text) << "shown in the frame it arrives";
+    const DrawnText* t = h.find_text(c.text);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->color, ui::COLOR_OUTPUT);
+    const Ink k = ink("##output");
+    EXPECT_GT(k.pixels, 20);
+    if (c.rtl) {
+      EXPECT_NEAR(k.right, BOX_RIGHT, 3);
+      EXPECT_GT(k.left, BOX_LEFT + 100);
     } else {
-      EXPECT_NEAR(lo, box_left, 3);
-      EXPECT_LT(hi, box_right - 100);
+      EXPECT_NEAR(k.left, BOX_LEFT, 3);
+      EXPECT_LT(k.right, BOX_RIGHT - 100);
+    }
+    if (c.colour) {
+      EXPECT_GT(k.coloured, 50) << "emoji keep their colours";
+    } else {
+      EXPECT_EQ(k.coloured, 0) << "text takes the output colour";
     }
   }
+}
+
+TEST_F(OutputBox, OnePicturePerText) {
+  h.state.output = "שלום עולם";
+  h.frame();
+  const int made = h.textures.created;
+  const std::size_t live = h.textures.live.size();
+  h.frames(10);
+  EXPECT_EQ(h.textures.created, made) << "idle frames make no picture";
+  EXPECT_FALSE(h.last_request.immediate);
+  h.state.output = "שלום עולם!";
+  h.frame();
+  EXPECT_EQ(h.textures.created, made + 1);
+  EXPECT_EQ(h.textures.live.size(), live) << "the old picture is returned";
 }
 
 TEST_F(OutputBox, CopyWritesTheOriginalBytes) {
@@ -140,6 +142,77 @@ TEST_F(OutputBox, CopyWritesTheOriginalBytes) {
     ASSERT_FALSE(h.clipboard.writes.empty());
     EXPECT_EQ(h.clipboard.writes.back(), c.text);
   }
+}
+
+// Ideographs at every size near the boxes' (fontconfig may pick a face with
+// 1-bit bitmap strikes for them): drawn, in the text's colour.
+TEST_F(OutputBox, CjkAtSmallSizes) {
+  const std::string text = "你好，世界。明天见。永和九年，岁在癸丑";
+  for (int size : {11, 12, 13, 14, 15, 16}) {
+    SCOPED_TRACE(size);
+    text::TextLayout l;
+    l.configure(static_cast<float>(size), 300, false);
+    l.set_text(text);
+    const text::Picture p = text::paint(l, 300, 60, 0, 0, {53, 160, 100, 255});
+    int ink = 0;
+    for (std::size_t i = 3; i < p.rgba.size(); i += 4) {
+      if (p.rgba[i] > 0) ++ink;
+      // Premultiplied, half-covered pixels would read near 80.
+      if (p.rgba[i] >= 128) {
+        EXPECT_NEAR(p.rgba[i - 2], 160, 2) << "straight colour";
+      }
+    }
+    EXPECT_GT(ink, 200);
+  }
+}
+
+// More distinct glyphs than any glyph atlas would hold, in a tall window at
+// 2×: the picture is one box-sized image, whatever the text holds.
+TEST(BoxLimits, MoreDistinctGlyphsThanATextureHolds) {
+  Harness h({1280, 2400});
+  h.state.screen = app::Screen::Main;
+  std::string text;
+  char buf[5] = {};
+  for (unsigned c = 0x4E00; c < 0x4E00 + 7550; ++c) {
+    ImTextCharToUtf8(buf, c);
+    text += buf;
+  }
+  h.state.output = text;
+  h.frame();
+  const ui::DrawnBox* b = nullptr;
+  for (const auto& d : ui::drawn_text_boxes())
+    if (d.id == "##output") b = &d;
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(b->texture, nullptr);
+  const auto& t = h.textures.live.at(b->texture);
+  EXPECT_LE(t.height, 2400);
+  EXPECT_LE(t.width, 1280);
+}
+
+// Two thousand marks on one letter draw far above it; the picture is the
+// box, so nothing reaches beyond its frame.
+TEST_F(OutputBox, StackedMarksStayInTheBox) {
+  std::string text = "a";
+  for (int i = 0; i < 2000; ++i) text += "\u0301";
+  h.state.output = text;
+  h.frame();
+  const ui::DrawnBox* b = box("##output");
+  ASSERT_NE(b, nullptr);
+  const Ink k = ink("##output");
+  EXPECT_GT(k.pixels, 0);
+  EXPECT_GE(k.top, b->min.y);
+  EXPECT_LE(k.bottom, b->max.y);
+}
+
+// A mark on a trailing space is drawn: more ink than the space alone.
+TEST_F(OutputBox, MarkOnATrailingSpaceIsDrawn) {
+  h.state.output = "a ";
+  h.frame();
+  const long plain = ink("##output").coverage;
+  h.state.output = "a \u0301";
+  h.frame();
+  // An acute at this size covers about two pixels.
+  EXPECT_GT(ink("##output").coverage, plain + 255);
 }
 
 }  // namespace

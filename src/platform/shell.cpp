@@ -15,11 +15,12 @@
 #include <deque>
 #include <vector>
 
+#include "engine.hpp"
 #include "fonts.hpp"
 #include "gl_textures.hpp"
 #include "pacing.hpp"
-#include "shaped_text.hpp"
-#include "system_fonts.hpp"
+#include "text_box.hpp"
+#include "text_start.hpp"
 #include "theme.hpp"
 
 namespace platform {
@@ -84,6 +85,7 @@ void install_wake_callbacks(GLFWwindow* w) {
   glfwSetScrollCallback(w, [](GLFWwindow*, double, double) { owe_frames(); });
   glfwSetWindowFocusCallback(w, [](GLFWwindow*, int focused) {
     owe_frames();
+    ui::set_window_focused(focused != 0);
     if (!focused) g_focus_lost = true;
   });
   glfwSetWindowSizeCallback(w, [](GLFWwindow*, int, int) { owe_frames(); });
@@ -142,7 +144,7 @@ GLFWwindow* open_window(const char* app_name, const WindowDescription& desc) {
 // and style at the window's scale. The services live as long as the toolkit.
 struct Toolkit {
   GlTextures textures;
-  SystemFonts system_fonts{ui::main_font_data()};
+  TextStart text_start{ui::main_font_data()};
   float scale = 1;
 
   explicit Toolkit(GLFWwindow* window) : scale(content_scale(window)) {
@@ -160,8 +162,8 @@ struct Toolkit {
     glfwSetCharCallback(window, on_char);
     ImGui_ImplOpenGL3_Init("#version 130");
     create_renderer_objects();
-    ui::set_font_services(&textures, &system_fonts);
-    ui::set_shaped_text_services(&textures, &system_fonts);
+    ui::set_font_services(&textures);
+    ui::set_text_box_services(&textures);
     ui::build_fonts(scale);
     malloc_trim(0);  // the atlas builder's scratch memory goes back to the system
     ui::setup_style();
@@ -171,7 +173,8 @@ struct Toolkit {
 
   ~Toolkit() {
     ui::release_fonts();
-    ui::reset_shaped_text();
+    ui::release_text_boxes();
+    text::release_font_map();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
     ImGui::DestroyContext();
@@ -185,8 +188,6 @@ struct Toolkit {
       ImGui::GetStyle() = ImGuiStyle();
       ui::setup_style();
     }
-    // Characters the last frame's boxes lacked, baked before this frame.
-    ui::update_fonts();
   }
 };
 
@@ -253,6 +254,7 @@ void run_frames(GLFWwindow* window, Toolkit& toolkit, Application& app) {
     app.draw(request);
     asked_at = Clock::now();
     present(window);
+    toolkit.text_start.start(toolkit.scale);
   }
 }
 

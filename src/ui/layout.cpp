@@ -4,20 +4,8 @@
 
 #include <algorithm>
 
-#include "shaped_text.hpp"
-#include "utf8.hpp"
-
 namespace ui {
 namespace {
-
-int resize_callback(ImGuiInputTextCallbackData* data) {
-  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-    auto* s = static_cast<std::string*>(data->UserData);
-    s->resize(static_cast<std::size_t>(data->BufTextLen));
-    data->Buf = s->data();
-  }
-  return 0;
-}
 
 // Dear ImGui 1.86 presses the button the keyboard has reached with Space only;
 // Enter there would start text input, which a button has none of.
@@ -115,48 +103,6 @@ bool centered_button(const Column& col, const char* id, const ButtonLook& look) 
   return button(id, look);
 }
 
-bool text_box(const Column& col, const TextBox& box, std::string& text) {
-  ImGui::PushFont(font(box.size));
-  ImGui::PushStyleColor(ImGuiCol_Text, box.color);
-  ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackResize;
-  ImVec2 size(col.width, 0);
-  if (box.multiline) {
-    flags |= ImGuiInputTextFlags_Multiline;
-    // At least min_rows tall, growing a row per line so it never scrolls
-    // vertically.
-    const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-    size.y = static_cast<float>(std::max(box.min_rows, lines)) * ImGui::GetTextLineHeight() +
-             2 * ImGui::GetStyle().FramePadding.y;
-  }
-  if (box.password) flags |= ImGuiInputTextFlags_Password;
-  ImGui::SetCursorPosX(col.left);
-  const bool changed =
-      ImGui::InputTextEx(box.id, box.hint, text.data(), static_cast<int>(text.capacity() + 1), size,
-                         flags, resize_callback, &text);
-  ImGui::PopStyleColor();
-  ImGui::PopFont();
-  return changed;
-}
-
-void truncate_text_box(const char* id, std::string& text, std::size_t chars) {
-  text.resize(utf8::prefix_bytes(text, chars));
-  // While the box is active it edits its own copy; cut that too, or the next
-  // keystroke would write the old text back.
-  if (ImGuiInputTextState* st = ImGui::GetInputTextState(ImGui::GetID(id))) {
-    if (static_cast<std::size_t>(st->CurLenW) > chars) {
-      const int n = static_cast<int>(chars);
-      st->TextW[n] = 0;
-      st->CurLenW = n;
-      st->CurLenA = static_cast<int>(text.size());
-      if (st->TextA.Size > st->CurLenA) {
-        std::copy(text.begin(), text.end(), st->TextA.Data);
-        st->TextA[st->CurLenA] = 0;
-      }
-      st->CursorClamp();
-    }
-  }
-}
-
 // The part of `text` that can show in a box `wrap` wide within the display:
 // laying out a megabyte of text every frame would stall the window, and
 // whatever falls below the panel is cut off anyway.
@@ -174,31 +120,17 @@ std::string_view visible_prefix(std::string_view text, float wrap) {
 void read_only_box(const Column& col, std::string_view full_text, int size, ImU32 color,
                    int min_rows) {
   ImGui::PushFont(font(size));
-  const ImVec2 pad = ImGui::GetStyle().FramePadding;
-  const float wrap = col.width - 2 * pad.x;
-  const std::string_view text = visible_prefix(full_text, wrap);
-  const char* begin = text.data();
-  const char* end = begin + text.size();
-  // Text that the toolkit draws as it should read keeps the toolkit's
-  // drawing; the rest is shaped (its first frame shows the box empty).
-  const bool shaped = needs_shaping(text, *ImGui::GetFont());
-  const std::optional<float> shaped_height = shaped ? shaped_text_height(text, wrap) : std::nullopt;
-  const float text_height =
-      shaped ? shaped_height.value_or(0) : ImGui::CalcTextSize(begin, end, false, wrap).y;
-  const float height =
-      std::max(text_height, static_cast<float>(min_rows) * ImGui::GetTextLineHeight());
-  ImGui::SetCursorPosX(col.left);
-  const ImVec2 p = ImGui::GetCursorScreenPos();
-  const ImVec2 q(p.x + col.width, p.y + height + 2 * pad.y);
-  ImGui::RenderFrame(p, q, ImGui::GetColorU32(ImGuiCol_FrameBg), true,
-                     ImGui::GetStyle().FrameRounding);
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  if (!shaped)
-    dl->AddText(nullptr, 0, ImVec2(p.x + pad.x, p.y + pad.y), color, begin, end, wrap);
-  else if (shaped_height)
-    draw_shaped_text(dl, ImVec2(p.x + pad.x, p.y + pad.y), color);
-  ImGui::Dummy(ImVec2(col.width, q.y - p.y));
+  const float wrap = col.width - 2 * ImGui::GetStyle().FramePadding.x;
+  std::string shown(visible_prefix(full_text, wrap));
   ImGui::PopFont();
+  text_box(col,
+           {.id = "##output",
+            .size = size,
+            .color = color,
+            .multiline = true,
+            .min_rows = min_rows,
+            .read_only = true},
+           shown);
 }
 
 }  // namespace ui

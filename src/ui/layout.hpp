@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "services.hpp"
 #include "theme.hpp"
 
 namespace ui {
@@ -68,14 +69,12 @@ struct TextBox {
   ImU32 color = COLOR_TEXT;
   bool multiline = false;
   int min_rows = 1;
-  bool password = false;
+  bool password = false;   // one bullet per grapheme cluster, and no copying
+  bool read_only = false;  // no caret, selection or editing
+  Clipboard* clipboard = nullptr;
 };
-// Returns whether the text changed this frame.
+// Returns whether the text changed this frame (text_box.cpp).
 bool text_box(const Column& col, const TextBox& box, std::string& text);
-
-// Cuts the text of the box `id` (drawn earlier in this window), and its edit
-// buffer if the box is active, to its first `chars` scalar values.
-void truncate_text_box(const char* id, std::string& text, std::size_t chars);
 
 // A framed box that shows a text wrapped at the column width, with no cursor,
 // selection or editing.

@@ -24,7 +24,7 @@ void draw_heading(const Column& col) {
   space(24);
 }
 
-void draw_input(const Column& col, app::AppState& state) {
+void draw_input(const Column& col, app::AppState& state, Clipboard& clipboard) {
   label(col, "INPUT", 10, COLOR_MUTED);
   space(4);
   // The count from before this frame's edit: a paste shows its full length on
@@ -34,11 +34,12 @@ void draw_input(const Column& col, app::AppState& state) {
            {.id = INPUT_ID,
             .hint = "Enter text to encode, or paste encoded text to decode...",
             .multiline = true,
-            .min_rows = 4},
+            .min_rows = 4,
+            .clipboard = &clipboard},
            state.input);
   const bool full = n >= cipher::MAX_INPUT_CHARS;
-  // While the box is active it edits its own copy of the text: cut it too.
-  if (state.limit_input(n)) truncate_text_box(INPUT_ID, state.input, cipher::MAX_INPUT_CHARS);
+  // The box takes the cut text as its own in the next frame.
+  state.limit_input(n);
   space(2);
   label(col, std::to_string(n) + " / " + std::to_string(cipher::MAX_INPUT_CHARS), 10,
         full ? COLOR_ERROR : COLOR_MUTED, Align::Right);
@@ -70,7 +71,11 @@ void draw_key(const Column& col, app::AppState& state, Clipboard& clipboard) {
   space(4);
   // Shown, the box is a plain one whose text can be selected and copied; the
   // same id keeps an edit in progress going across the switch.
-  if (text_box(col, {.id = "##key", .hint = "Enter key...", .password = !state.key_shown},
+  if (text_box(col,
+               {.id = "##key",
+                .hint = "Enter key...",
+                .password = !state.key_shown,
+                .clipboard = &clipboard},
                state.key))
     state.key_copied = false;  // the key on the clipboard, if any, is another one now
   space(16);
@@ -137,7 +142,7 @@ void draw_statistic(const Column& col, std::int32_t d) {
 void render_normal(app::AppState& state, Clipboard& clipboard) {
   const Column col = begin_column();
   draw_heading(col);
-  draw_input(col, state);
+  draw_input(col, state, clipboard);
   draw_key(col, state, clipboard);
   draw_actions(col, state);
   if (state.run_started) draw_status(col, state);

@@ -1,7 +1,6 @@
 #include "render.hpp"
 
-#include "fonts.hpp"
-#include "shaped_text.hpp"
+#include "text_box.hpp"
 #include "theme.hpp"
 
 namespace ui {
@@ -28,6 +27,7 @@ bool begin_panel(const char* name, ImVec2 pos, ImVec2 size, float padding) {
 
 void render(app::AppState& state, Clipboard& clipboard, UrlOpener& opener, FrameRequest& request) {
   apply_theme();
+  begin_text_box_frame();
   // The status line and the strip move while a run is in progress.
   if (state.run_started) request.immediate = true;
 
@@ -67,15 +67,6 @@ void render(app::AppState& state, Clipboard& clipboard, UrlOpener& opener, Frame
   ImGui::End();
   // After drawing, so a copy made in this frame is counted.
   if (auto due = state.secret_copy_due_in()) request.wake_after = *due;
-  // A new shaped output gets its layout in the next frame, at once.
-  const ShapedFrame shaped = take_shaped_frame();
-  if (shaped.layout_owed) request.immediate = true;
-
-  // Characters the boxes showed and their font lacks are baked before the
-  // next frame (the key box is masked and needs none; a shaped output has
-  // glyphs of its own); that frame comes at once.
-  const std::string_view output = shaped.drew_output ? std::string_view() : state.output;
-  if (collect_missing_glyphs({state.input, output})) request.immediate = true;
 }
 
 }  // namespace ui

@@ -224,15 +224,29 @@ paste_into_key() {
   paste_into_box $KEY_X $KEY_Y "$KEY_BOX"
 }
 
-# True while a run shows its progress strip, or once its output box is there.
-run_visible() { [ "$(pixel 41 340)" != "10,10,10" ]; }
+# True while a run shows its progress strip, or once its output box is there:
+# RUN_Y is the strip's row, 45 pixels under the action row.
+RUN_Y=340
+run_visible() { [ "$(pixel 41 $RUN_Y)" != "10,10,10" ]; }
+
+# The row just under ENCODE: the input box above it grows with a long text,
+# wrapped at the box's width, and moves the rows below down.
+actions_bottom() {
+  local y=$ENCODE_Y
+  while [ "$(pixel 60 $y)" != "53,94,74" ] && [ $y -lt 420 ]; do y=$((y + 1)); done
+  while [ "$(pixel 60 $y)" = "53,94,74" ] && [ $y -lt 460 ]; do y=$((y + 1)); done
+  echo $y
+}
 # The main screen's ENCODE is gone: a room (or the splash) shows.
 room_shown() { [ "$(pixel 60 $ENCODE_Y)" = "10,10,10" ]; }
 
 # Presses ENCODE or DECODE (x position $1, name $2) and prints what COPY puts
 # on the clipboard once the run has ended (copy_output waits for that).
 run_and_copy() {
-  click_until "$1" $ENCODE_Y run_visible || fail "$2 started no run"
+  local bottom
+  bottom=$(actions_bottom)
+  RUN_Y=$((bottom + 45))
+  click_until "$1" $((bottom - 16)) run_visible || fail "$2 started no run"
   copy_output
 }
 

@@ -461,8 +461,9 @@ scenario_scripts() {
   return 0
 }
 
-# With no fonts for fontconfig to find, the program still runs, and a
-# character the built-in font lacks is drawn as "?".
+# With no fonts for fontconfig to find, the program still runs on its own
+# face, and a character no face has is drawn as Pango's box with its code:
+# neither left out nor mistaken for another character.
 scenario_no_fallback_fonts() {
   source "$(dirname "${BASH_SOURCE[0]}")/cells.sh"
   printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$WORK/fonts.conf"
@@ -477,17 +478,21 @@ scenario_no_fallback_fonts() {
     sleep 0.2
   done
   [ "$(wc -l <"$WORK/cells")" = 3 ] || fail "expected 3 cells, got $(wc -l <"$WORK/cells")"
-  same_glyph "$(sed -n 1p "$WORK/cells")" "$(sed -n 2p "$WORK/cells")" ||
-    fail "the ideograph is not drawn as \"?\""
-  ! same_glyph "$(sed -n 1p "$WORK/cells")" "$(sed -n 3p "$WORK/cells")" ||
-    fail "a built-in letter is drawn as \"?\""
+  local question ideograph letter
+  question=$(sed -n 1p "$WORK/cells")
+  ideograph=$(sed -n 2p "$WORK/cells")
+  letter=$(sed -n 3p "$WORK/cells")
+  ! same_glyph "$question" "$ideograph" || fail "the ideograph is drawn as \"?\""
+  ! same_glyph "$letter" "$ideograph" || fail "the ideograph is drawn as the letter"
+  [ "$(echo "$ideograph" | awk '{print $2}')" -gt "$(echo "$letter" | awk '{print $2}')" ] ||
+    fail "the ideograph's box is no wider than a letter"
   kill -0 "$APP_PID" || fail "the program died"
 }
 
-# Decoded messages in scripts the toolkit cannot lay out: each comes back
-# exact; right-to-left text sits against the output box's right edge, Latin
-# against its left, and shaped Arabic joins its letters, so its ink forms
-# fewer pieces than the same letters in the input box, which draws them apart.
+# Messages in many scripts through both boxes: each comes back exact;
+# right-to-left text sits against the box's right edge, Latin against its
+# left, in the input box as in the output box; Arabic is joined in both, so
+# its ink forms as few pieces where it is typed as where it is read.
 scenario_shaped_output() {
   start_app
   skip_splash
@@ -522,20 +527,26 @@ scenario_shaped_output() {
 # The output box's ink for one text of scenario_shaped_output; sets
 # SHAPED_FAULT and fails while it does not sit and join as it should.
 shaped_output_ok() {
-  local name=$1 shots=$2 ink box_l box_r ink_l ink_r pieces unshaped
+  local name=$1 shots=$2 ink box_l box_r ink_l ink_r pieces
   ink="$(dirname "${BASH_SOURCE[0]}")/ink.py"
   import -window root "$shots/shaped-$name.png"
   read -r box_l box_r ink_l ink_r pieces < <("$ink" "$shots/shaped-$name.png" -1)
   SHAPED_FAULT="$name: box $box_l..$box_r, ink $ink_l..$ink_r, $pieces pieces"
   case $name in
     arabic)
-      read -r _ _ _ _ unshaped < <("$ink" "$shots/shaped-$name-input.png" 0)
+      # As typed into the input box, the same text sits and joins the same way.
+      local in_l in_r in_ink_l in_ink_r in_pieces
+      read -r in_l in_r in_ink_l in_ink_r in_pieces < <("$ink" "$shots/shaped-$name-input.png" 0)
       if [ $((box_r - ink_r)) -gt 8 ]; then
         SHAPED_FAULT="arabic ink ends at $ink_r, box at $box_r"
       elif [ $((ink_l - box_l)) -le 100 ]; then
         SHAPED_FAULT="arabic ink starts at $ink_l, near the left edge"
-      elif [ "$pieces" -ge "$unshaped" ]; then
-        SHAPED_FAULT="shaped arabic in $pieces pieces, unshaped $unshaped"
+      elif [ $((in_r - in_ink_r)) -gt 8 ]; then
+        SHAPED_FAULT="arabic typed ends at $in_ink_r, box at $in_r"
+      elif [ $((in_ink_l - in_l)) -le 100 ]; then
+        SHAPED_FAULT="arabic typed starts at $in_ink_l, near the left edge"
+      elif [ "$in_pieces" != "$pieces" ]; then
+        SHAPED_FAULT="arabic typed in $in_pieces pieces, read in $pieces"
       else
         SHAPED_FAULT=""
       fi
@@ -553,4 +564,68 @@ shaped_output_ok() {
   esac
   [ -z "$SHAPED_FAULT" ] && note "$name: box $box_l..$box_r, ink $ink_l..$ink_r, $pieces pieces"
   [ -z "$SHAPED_FAULT" ]
+}
+
+# Editing as a person would: one Backspace takes a whole family, a click in
+# a word puts the caret there, Tab and Shift+Tab move between the boxes, and
+# the masked key box draws one bullet per cluster. Each is read back through
+# the clipboard (select all, copy) or the pixels.
+scenario_text_editing() {
+  source "$(dirname "${BASH_SOURCE[0]}")/cells.sh"
+  start_app
+  skip_splash
+  copy_input() {
+    set_clipboard "none"
+    click_at 560 "$INPUT_Y"  # the box's empty right side: the caret goes to the end
+    xdotool key ctrl+a ctrl+c
+  }
+
+  paste_into_input $'\U0001F469\u200d\U0001F469\u200d\U0001F467'
+  xdotool key BackSpace
+  xdotool type x
+  copy_input
+  wait_until 5 clipboard_is "x" || fail "one Backspace and x left '$(get_clipboard)'"
+
+  # Ten letters; a click 4.3 cells in is inside the fifth, nearer its left edge.
+  paste_into_input "abcdefghij"
+  click_at 320 20
+  import -window root "$WORK/letters.png"
+  local box_l box_r ink_l ink_r pieces
+  read -r box_l box_r ink_l ink_r pieces < <("$(dirname "${BASH_SOURCE[0]}")/ink.py" "$WORK/letters.png" 0)
+  local x
+  x=$(awk -v l="$ink_l" -v r="$ink_r" 'BEGIN { printf "%d", l + (r - l) * 4.3 / 10 }')
+  note "letters' ink $ink_l..$ink_r; clicking at $x"
+  click_at "$x" 116
+  xdotool type X
+  copy_input
+  wait_until 5 clipboard_is "abcdXefghij" || fail "a click in the word put X at: '$(get_clipboard)'"
+
+  # Tab to the key box and Shift+Tab back, typing in each.
+  paste_into_input "a"
+  xdotool key End Tab
+  xdotool type b
+  xdotool key shift+Tab
+  xdotool type c
+  copy_input
+  wait_until 5 clipboard_is "ac" || fail "the input box holds '$(get_clipboard)'"
+  set_clipboard "none"
+  click_until $COPY_KEY_X $AUTO_Y clipboard_is "b" || fail "the key box holds '$(get_clipboard)'"
+
+  # One bullet per cluster: two letters, a family, a flag.
+  paste_into_key $'ab\U0001F469\u200d\U0001F469\u200d\U0001F467\U0001F1EB\U0001F1F7'
+  click_at 320 20
+  local n=0
+  for _ in $(seq 20); do
+    import -window root "$WORK/key.png"
+    CELL_GAP=2 cells "$WORK/key.png" 44 226 540 14 >"$WORK/cells"
+    n=$(wc -l <"$WORK/cells")
+    [ "$n" = 4 ] && break
+    sleep 0.2
+  done
+  [ "$n" = 4 ] || fail "the key box shows $n marks for 4 clusters"
+  local first cell
+  first=$(sed -n 1p "$WORK/cells")
+  while read -r cell; do
+    same_glyph "$first" "$cell" || fail "the masks differ"
+  done < <(sed 1d "$WORK/cells")
 }

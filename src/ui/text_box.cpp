@@ -1,0 +1,392 @@
+// The boxes' frame work: activation and focus as Dear ImGui's own text
+// fields do it, keys and characters from its io, the picture re-made only
+// when what it shows changes, then selection, picture and caret on the draw
+// list.
+#include "text_box.hpp"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "layout.hpp"
+#include "text_edit.hpp"
+#include "text_picture.hpp"
+#include "theme.hpp"
+
+namespace ui {
+namespace {
+
+// A picture's key: it is made again only when one of these changes.
+struct Shown {
+  std::string text;
+  bool masked = false, hint = false;
+  float px = 0, wrap = 0, dx = 0, dy = 0;
+  int width = 0, height = 0;
+  ImU32 color = 0;
+  bool operator==(const Shown&) const = default;
+};
+
+struct Box {
+  text::TextEdit edit;
+  std::unique_ptr<text::TextLayout> hint;  // made when a hint first shows
+  ImTextureID texture = nullptr;
+  Shown shown;
+  float scroll_x = 0;  // one-line boxes: pixels of text scrolled out to the left
+  bool dragging = false;
+  std::optional<std::string> pending_text;
+  std::optional<std::size_t> pending_caret;
+  ImGuiID imgui_id = 0;
+};
+
+struct Boxes {
+  TextureService* textures = nullptr;
+  std::map<std::string, std::unique_ptr<Box>, std::less<>> boxes;
+  std::vector<DrawnBox> drawn;
+  bool window_focused = true;
+};
+
+Boxes& boxes() {
+  static Boxes b;
+  return b;
+}
+
+Box& box_for(std::string_view id) {
+  auto& map = boxes().boxes;
+  auto it = map.find(id);
+  if (it == map.end()) it = map.emplace(std::string(id), std::make_unique<Box>()).first;
+  return *it->second;
+}
+
+bool pressed(ImGuiKey key) {
+  return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), true);
+}
+
+void append_utf8(std::string& out, unsigned c) {
+  char buf[5] = {};
+  ImTextCharToUtf8(buf, c);
+  out += buf;
+}
+
+// Pasted text keeps what a box can hold: no control characters but line
+// breaks in a multi-line box.
+std::string filter_paste(std::string_view s, bool multiline) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 && !(c == '\n' && multiline)) continue;
+    out += c;
+  }
+  return out;
+}
+
+// Keys, characters and the clipboard while the box has the keyboard.
+// Returns whether the text changed.
+bool handle_keys(Box& b, const TextBox& look, bool& deactivate) {
+  ImGuiIO& io = ImGui::GetIO();
+  text::TextEdit& e = b.edit;
+  const std::string before = e.text();
+  const bool ctrl = io.KeyCtrl, shift = io.KeyShift;
+  const bool editable = !look.read_only;
+  using text::Move;
+  if (pressed(ImGuiKey_LeftArrow)) e.move(ctrl ? Move::WordLeft : Move::Left, shift);
+  if (pressed(ImGuiKey_RightArrow)) e.move(ctrl ? Move::WordRight : Move::Right, shift);
+  if (look.multiline && pressed(ImGuiKey_UpArrow)) e.move(Move::Up, shift);
+  if (look.multiline && pressed(ImGuiKey_DownArrow)) e.move(Move::Down, shift);
+  if (pressed(ImGuiKey_Home)) e.move(ctrl ? Move::TextStart : Move::LineStart, shift);
+  if (pressed(ImGuiKey_End)) e.move(ctrl ? Move::TextEnd : Move::LineEnd, shift);
+  if (pressed(ImGuiKey_Escape)) deactivate = true;
+  if (editable && pressed(ImGuiKey_Backspace)) e.backspace(ctrl);
+  if (editable && pressed(ImGuiKey_Delete)) e.del(ctrl);
+  if (pressed(ImGuiKey_Enter) || pressed(ImGuiKey_KeyPadEnter)) {
+    if (look.multiline && editable)
+      e.insert("\n");
+    else
+      deactivate = true;
+  }
+  if (ctrl && !io.KeyAlt) {
+    // A masked box gives nothing away: no copy, no cut.
+    const bool may_copy = !look.password && e.has_selection() && look.clipboard;
+    if (pressed(ImGuiKey_A)) e.select_all();
+    if (pressed(ImGuiKey_C) && may_copy) look.clipboard->set_text(e.selected());
+    if (pressed(ImGuiKey_X) && may_copy && editable) {
+      look.clipboard->set_text(e.selected());
+      e.erase_selection();
+    }
+    if (pressed(ImGuiKey_V) && editable && look.clipboard)
+      if (const auto pasted = look.clipboard->text())
+        e.paste(filter_paste(*pasted, look.multiline));
+    if (pressed(ImGuiKey_Z) && editable) shift ? e.redo() : e.undo();
+    if (pressed(ImGuiKey_Y) && editable) e.redo();
+  } else if (editable && !io.InputQueueCharacters.empty()) {
+    std::string typed;
+    for (ImWchar c : io.InputQueueCharacters)
+      if (c >= 0x20 && c != 0x7F && !(c >= 0xD800 && c <= 0xDFFF)) append_utf8(typed, c);
+    e.insert(typed);
+  }
+  io.InputQueueCharacters.resize(0);
+  return e.text() != before;
+}
+
+// The caret's position in the picture's coordinates kept inside a one-line
+// box's inner width.
+void keep_caret_in_view(Box& b, float inner_w) {
+  const float x = b.edit.layout().caret(b.edit.caret()).x;
+  const float margin = 2;
+  if (x - b.scroll_x > inner_w - margin) b.scroll_x = x - inner_w + margin;
+  if (x - b.scroll_x < 0) b.scroll_x = x;
+  const float over = b.edit.layout().width() - inner_w + margin;
+  b.scroll_x = std::clamp(b.scroll_x, 0.0f, std::max(0.0f, over));
+}
+
+text::Rgba to_rgba(ImU32 c) {
+  return {static_cast<std::uint8_t>(c >> IM_COL32_R_SHIFT),
+          static_cast<std::uint8_t>(c >> IM_COL32_G_SHIFT),
+          static_cast<std::uint8_t>(c >> IM_COL32_B_SHIFT),
+          static_cast<std::uint8_t>(c >> IM_COL32_A_SHIFT)};
+}
+
+// Re-makes the picture if what it shows changed.
+void update_picture(Box& b, const text::TextLayout& layout, Shown want) {
+  if (b.texture && want == b.shown) return;
+  Boxes& all = boxes();
+  if (!all.textures) return;
+  const text::Picture pic =
+      text::paint(layout, want.width, want.height, want.dx, want.dy, to_rgba(want.color));
+  ImTextureID fresh = nullptr;
+  if (!pic.rgba.empty())
+    fresh = all.textures->create(PixelFormat::Rgba32, pic.width, pic.height, pic.rgba.data());
+  if (b.texture) all.textures->destroy(b.texture);
+  b.texture = fresh;
+  b.shown = std::move(want);
+}
+
+DrawnBox describe(std::string_view id, const Box& b, const text::TextLayout& layout, ImVec2 min,
+                  ImVec2 max, ImVec2 origin, int size, bool editable) {
+  DrawnBox d{std::string(id), b.texture, min, max, b.shown.color, size, b.shown.hint, editable, {}};
+  for (const auto& l : layout.lines())
+    d.lines.push_back({l.shown, ImVec2(origin.x + l.rect.x, origin.y + l.rect.y), l.rect.w});
+  return d;
+}
+
+// Focus as Dear ImGui's own text fields take it: a click, Tab, or keyboard
+// navigation's activation; a click elsewhere or Escape gives it up.
+bool update_focus(ImGuiID id, bool hovered, bool multiline) {
+  ImGuiContext& g = *GImGui;
+  const bool by_tab = (g.LastItemData.StatusFlags & ImGuiItemStatusFlags_FocusedByTabbing) != 0;
+  const bool by_nav = g.ActiveId != id &&
+                      (g.NavActivateInputId == id ||
+                       (g.NavActivateId == id && g.NavInputSource == ImGuiInputSource_Keyboard));
+  const bool clicked = hovered && g.IO.MouseClicked[0];
+  const bool activate = clicked || by_tab || by_nav;
+  if (g.ActiveId != id && activate) {
+    ImGui::SetActiveID(id, g.CurrentWindow);
+    ImGui::SetFocusID(id, g.CurrentWindow);
+    ImGui::FocusWindow(g.CurrentWindow);
+  }
+  if (g.ActiveId == id) {
+    // The arrows, Home, End and Escape are the box's while it has the keyboard.
+    g.ActiveIdUsingNavDirMask |= (1 << ImGuiDir_Left) | (1 << ImGuiDir_Right);
+    if (multiline) g.ActiveIdUsingNavDirMask |= (1 << ImGuiDir_Up) | (1 << ImGuiDir_Down);
+    g.ActiveIdUsingNavInputMask |= (1 << ImGuiNavInput_Cancel);
+    g.ActiveIdUsingKeyInputMask |= (ImU64(1) << ImGuiKey_Home) | (ImU64(1) << ImGuiKey_End);
+    // A click on a button drawn before the box reaches it in the same frame.
+    g.ActiveIdAllowOverlap = true;
+    if (g.IO.MouseClicked[0] && !hovered) ImGui::ClearActiveID();
+  }
+  return g.ActiveId == id;
+}
+
+void handle_mouse(Box& b, bool hovered, bool active, ImVec2 text_origin, bool extend) {
+  ImGuiIO& io = ImGui::GetIO();
+  text::TextLayout& layout = b.edit.layout();
+  const auto at = [&] {
+    return layout.hit(io.MousePos.x - text_origin.x + b.scroll_x, io.MousePos.y - text_origin.y);
+  };
+  if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
+  if (!active) {
+    b.dragging = false;
+    return;
+  }
+  if (hovered && io.MouseClicked[0]) {
+    if (io.MouseDoubleClicked[0]) {
+      b.edit.select_word_at(at());
+      b.dragging = false;
+    } else {
+      b.edit.set_caret(at(), extend);
+      b.dragging = true;
+    }
+  } else if (b.dragging && io.MouseDown[0]) {
+    b.edit.set_caret(at(), true);
+  }
+  if (!io.MouseDown[0]) b.dragging = false;
+}
+
+}  // namespace
+
+void set_text_box_services(TextureService* textures) {
+  release_text_boxes();
+  boxes().textures = textures;
+}
+
+void release_text_boxes() {
+  Boxes& all = boxes();
+  for (auto& [id, b] : all.boxes)
+    if (b->texture && all.textures) all.textures->destroy(b->texture);
+  all.boxes.clear();
+  all.drawn.clear();
+}
+
+void begin_text_box_frame() {
+  boxes().drawn.clear();
+}
+
+void set_window_focused(bool focused) {
+  boxes().window_focused = focused;
+}
+
+const std::vector<DrawnBox>& drawn_text_boxes() {
+  return boxes().drawn;
+}
+
+bool text_box(const Column& col, const TextBox& look, std::string& bound) {
+  ImGuiContext& g = *GImGui;
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  Box& b = box_for(look.id);
+  const ImGuiID id = window->GetID(look.id);
+  bool changed = false;
+  if (b.pending_text) {
+    bound = std::move(*b.pending_text);
+    b.pending_text.reset();
+    changed = true;
+  }
+  b.edit.set_text(bound);        // an edit from outside; nothing when it is the box's own
+  if (b.edit.text() != bound) {  // broken UTF-8, mended
+    bound = b.edit.text();
+    changed = true;
+  }
+  if (b.pending_caret) b.edit.set_caret(*std::exchange(b.pending_caret, std::nullopt));
+
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float px = pt(static_cast<float>(look.size));
+  const ImVec2 pad = style.FramePadding;
+  const float inner_w = col.width - 2 * pad.x;
+  text::TextLayout& layout = b.edit.layout();
+  layout.configure(px, look.multiline ? inner_w : 0, look.password);
+
+  // At least min_rows lines of the labels' height, growing with the text so
+  // the box never scrolls vertically.
+  const float rows = static_cast<float>(look.multiline ? std::max(1, look.min_rows) : 1) * px;
+  const float inner_h = look.multiline ? std::max(rows, layout.height()) : rows;
+  ImGui::SetCursorPosX(col.left);
+  const ImVec2 p = window->DC.CursorPos;
+  const ImRect bb(p, ImVec2(p.x + col.width, p.y + inner_h + 2 * pad.y));
+  ImGui::ItemSize(bb, pad.y);
+  if (!ImGui::ItemAdd(bb, id, &bb, look.read_only ? ImGuiItemFlags_None : ImGuiItemFlags_Inputable))
+    return changed;
+  const bool hovered = ImGui::ItemHoverable(bb, id);
+  const bool active = !look.read_only && update_focus(id, hovered, look.multiline);
+  b.imgui_id = id;
+
+  // One line stands centred in a box of the labels' height.
+  const ImVec2 origin(
+      std::round(bb.Min.x + pad.x),
+      std::round(bb.Min.y + pad.y + (look.multiline ? 0 : (inner_h - layout.line_height()) / 2)));
+  handle_mouse(b, hovered, active, origin, g.IO.KeyShift);
+  if (active) {
+    bool deactivate = false;
+    if (handle_keys(b, look, deactivate)) {
+      bound = b.edit.text();
+      changed = true;
+    }
+    if (deactivate) ImGui::ClearActiveID();
+  }
+  if (!look.multiline) keep_caret_in_view(b, inner_w);
+
+  // The picture: the text, or the hint while it is empty.
+  const bool hint = bound.empty() && look.hint;
+  if (hint && !b.hint) b.hint = std::make_unique<text::TextLayout>();
+  if (hint) {
+    b.hint->configure(px, look.multiline ? inner_w : 0, false);
+    b.hint->set_text(look.hint);
+  }
+  const text::TextLayout& shown_layout = hint ? *b.hint : layout;
+  const float visible_h = std::max(0.0f, ImGui::GetIO().DisplaySize.y - bb.Min.y);
+  const int width = static_cast<int>(std::ceil(bb.GetWidth()));
+  const int height = static_cast<int>(std::ceil(std::min(bb.GetHeight(), visible_h)));
+  Shown want{hint ? std::string(look.hint) : bound,
+             look.password,
+             hint,
+             px,
+             look.multiline ? inner_w : 0,
+             origin.x - bb.Min.x - (hint ? 0 : b.scroll_x),
+             origin.y - bb.Min.y,
+             width,
+             height,
+             hint ? ImGui::GetColorU32(ImGuiCol_TextDisabled) : look.color};
+  update_picture(b, shown_layout, std::move(want));
+
+  ImDrawList* dl = window->DrawList;
+  ImGui::RenderFrame(bb.Min, bb.Max, ImGui::GetColorU32(ImGuiCol_FrameBg), true,
+                     style.FrameRounding);
+  dl->PushClipRect(bb.Min, bb.Max, true);
+  const ImVec2 text_at(origin.x - b.scroll_x, origin.y);
+  if (active) {  // as Dear ImGui's fields: a selection shows while the box has the keyboard
+    const ImU32 sel = ImGui::GetColorU32(ImGuiCol_TextSelectedBg);
+    for (const text::Rect& r : layout.selection(b.edit.sel_start(), b.edit.sel_end()))
+      dl->AddRectFilled(ImVec2(text_at.x + r.x, text_at.y + r.y),
+                        ImVec2(text_at.x + r.x + r.w, text_at.y + r.y + r.h), sel);
+  }
+  if (b.texture)
+    dl->AddImage(
+        b.texture, bb.Min,
+        ImVec2(bb.Min.x + static_cast<float>(width), bb.Min.y + static_cast<float>(height)));
+  if (active && boxes().window_focused) {  // steady: an idle window draws no frames
+    const text::Rect c = layout.caret(b.edit.caret());
+    const float x = std::round(text_at.x + c.x);
+    dl->AddRectFilled(ImVec2(x, text_at.y + c.y),
+                      ImVec2(x + std::max(1.0f, pt(1)), text_at.y + c.y + c.h), look.color);
+  }
+  dl->PopClipRect();
+  boxes().drawn.push_back(describe(look.id, b, shown_layout, bb.Min, bb.Max,
+                                   hint ? origin : text_at, look.size, !look.read_only));
+  return changed;
+}
+
+std::optional<TextBoxView> text_box_view(std::string_view id) {
+  auto& map = boxes().boxes;
+  auto it = map.find(id);
+  if (it == map.end()) return std::nullopt;
+  const text::TextEdit& e = it->second->edit;
+  const bool masked = it->second->shown.masked;
+  TextBoxView v;
+  v.masked = masked;
+  if (!masked) v.text = e.text();
+  v.caret = e.caret();
+  v.selection_start = e.sel_start();
+  v.selection_end = e.sel_end();
+  v.focused = GImGui && it->second->imgui_id != 0 && GImGui->ActiveId == it->second->imgui_id;
+  return v;
+}
+
+bool set_text_box_text(std::string_view id, std::string_view text) {
+  auto& map = boxes().boxes;
+  auto it = map.find(id);
+  if (it == map.end()) return false;
+  it->second->pending_text = std::string(text);
+  return true;
+}
+
+bool set_text_box_caret(std::string_view id, std::size_t byte) {
+  auto& map = boxes().boxes;
+  auto it = map.find(id);
+  if (it == map.end()) return false;
+  it->second->pending_caret = byte;
+  return true;
+}
+
+}  // namespace ui

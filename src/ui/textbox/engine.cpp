@@ -1,0 +1,79 @@
+#include "engine.hpp"
+
+#include <pango/pangocairo.h>
+
+#include <atomic>
+#include <chrono>
+
+namespace text {
+namespace {
+
+std::shared_future<void> g_ready;
+PangoFontMap* g_map = nullptr;
+thread_local PangoFontMap* t_private = nullptr;
+
+}  // namespace
+
+void set_start_up(std::shared_future<void> ready) {
+  g_ready = std::move(ready);
+}
+
+bool started_up() {
+  return !g_ready.valid() || g_ready.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+PangoFontMap* font_map() {
+  if (t_private) return t_private;
+  if (!g_map) {
+    if (g_ready.valid()) g_ready.wait();
+    g_map = pango_cairo_font_map_new();
+  }
+  return g_map;
+}
+
+namespace {
+
+// The family's ascent + descent per em, measured once: sizes are given as
+// Dear ImGui gives them, as the height of a line, so the boxes' text matches
+// the labels'.
+double height_per_em() {
+  static std::atomic<double> ratio = 0;  // the start-up worker may measure it first
+  if (ratio > 0) return ratio;
+  constexpr double PROBE_PX = 1000;
+  PangoFontDescription* d = pango_font_description_new();
+  pango_font_description_set_family_static(d, FAMILY);
+  pango_font_description_set_absolute_size(d, PROBE_PX * PANGO_SCALE);
+  PangoContext* ctx = pango_font_map_create_context(font_map());
+  PangoFontMetrics* m = pango_context_get_metrics(ctx, d, nullptr);
+  const double h = pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m);
+  pango_font_metrics_unref(m);
+  g_object_unref(ctx);
+  pango_font_description_free(d);
+  const double r = h > 0 ? h / PANGO_SCALE / PROBE_PX : 1;
+  ratio = r;
+  return r;
+}
+
+}  // namespace
+
+PangoFontDescription* font_description(float px) {
+  PangoFontDescription* d = pango_font_description_new();
+  pango_font_description_set_family_static(d, FAMILY);
+  pango_font_description_set_absolute_size(d,
+                                           static_cast<double>(px) / height_per_em() * PANGO_SCALE);
+  return d;
+}
+
+void with_private_font_map(const std::function<void()>& work) {
+  t_private = pango_cairo_font_map_new();
+  work();
+  g_object_unref(t_private);
+  t_private = nullptr;
+}
+
+void release_font_map() {
+  if (g_map) g_object_unref(g_map);
+  g_map = nullptr;
+}
+
+}  // namespace text
