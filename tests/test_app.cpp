@@ -601,7 +601,7 @@ TEST_F(SecretCopyTest, AdvanceCompletesRunsAndTakesBackDueSecrets) {
   EXPECT_EQ(clipboard.content, plaintext) << "not yet due";
   clock.advance(1);
   state.advance(clipboard);
-  EXPECT_EQ(clipboard.content, "");
+  EXPECT_EQ(clipboard.content, std::nullopt) << "given up";
 }
 
 TEST_F(SecretCopyTest, ABrokenClipboardIsLeftAlone) {

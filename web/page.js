@@ -69,7 +69,8 @@
     const bytes = new Uint8Array(bin.length);
     for (let i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
     const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
-    const hex = Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
+    const HEX = '0123456789abcdef';
+    const hex = Array.from(digest, (b) => HEX[b >> 4] + HEX[b & 0xf]).join('');
     if (hex !== CODEC_SHA256) throw new Refusal(MODULE_REFUSED);
     const {instance} = await WebAssembly.instantiate(bytes, {
       env: {emscripten_notify_memory_growth() {}},
