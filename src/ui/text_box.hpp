@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "services.hpp"
+#include "ui_services.hpp"
 
 namespace ui {
 
