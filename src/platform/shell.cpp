@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "accessibility.hpp"
 #include "fonts.hpp"
 #include "gl_textures.hpp"
 #include "shaped_text.hpp"
@@ -174,6 +175,7 @@ int run_shell(const char* app_name, const WindowDescription& desc, const AppFact
   ui::setup_style();
 
   std::unique_ptr<Application> app = factory(window);
+  auto accessibility = std::make_unique<Accessibility>(window, app_name, desc.title);
 
   // Main loop
   using Clock = std::chrono::steady_clock;
@@ -182,17 +184,21 @@ int run_shell(const char* app_name, const WindowDescription& desc, const AppFact
   constexpr auto NEVER = Clock::time_point::max();
   auto wake_at = NEVER;  // a frame is due then even without input
   while (!glfwWindowShouldClose(window)) {
+    // Waiting serves the accessibility bus too; a screen reader's request is
+    // applied by a frame, as input is.
+    bool asked = false;
     if (animate) {
       const double since = std::chrono::duration<double>(Clock::now() - last_frame).count();
-      glfwWaitEventsTimeout(std::max(0.0, MIN_FRAME_SECONDS - since));
+      asked = accessibility->wait_events(std::max(0.0, MIN_FRAME_SECONDS - since));
     } else if (g_owed_frames > 0) {
-      glfwPollEvents();
+      asked = accessibility->wait_events(0);
     } else if (wake_at != NEVER) {
       const double until = std::chrono::duration<double>(wake_at - Clock::now()).count();
-      glfwWaitEventsTimeout(std::max(0.0, until));
+      asked = accessibility->wait_events(std::max(0.0, until));
     } else {
-      glfwWaitEvents();  // idle: no frames, no CPU
+      asked = accessibility->wait_events(-1);  // idle: no frames, no CPU
     }
+    if (asked) owe_frames();
     if (glfwWindowShouldClose(window)) break;
     if (g_focus_lost) {
       g_focus_lost = false;
@@ -216,6 +222,7 @@ int run_shell(const char* app_name, const WindowDescription& desc, const AppFact
     ImGui::NewFrame();
     ui::FrameRequest request;
     app->update(request);
+    accessibility->frame_drawn();
     animate = request.immediate;
     wake_at = request.wake_after
                   ? Clock::now() + std::chrono::duration_cast<Clock::duration>(
@@ -235,6 +242,7 @@ int run_shell(const char* app_name, const WindowDescription& desc, const AppFact
   }
 
   // Cleanup
+  accessibility.reset();
   app.reset();
   ui::release_fonts();
   ui::reset_shaped_text();

@@ -10,13 +10,106 @@
 namespace ui {
 namespace {
 
-int resize_callback(ImGuiInputTextCallbackData* data) {
+// A reader's edit waiting for a box that is being edited: it must go through
+// the box's own edit buffer, which would otherwise write its copy back.
+struct BoxData {
+  std::string* text;
+  std::optional<a11y::Request> edit;
+};
+
+int byte_at(const ImGuiInputTextCallbackData* data, int chars) {
+  return static_cast<int>(
+      utf8::prefix_bytes(std::string_view(data->Buf, static_cast<std::size_t>(data->BufTextLen)),
+                         static_cast<std::size_t>(std::max(0, chars))));
+}
+
+void edit_buffer(const a11y::Request& r, ImGuiInputTextCallbackData* data) {
+  const char* begin = r.text.data();
+  const char* end = begin + r.text.size();
+  switch (r.kind) {
+    case a11y::Request::SetText:
+      data->DeleteChars(0, data->BufTextLen);
+      data->InsertChars(0, begin, end);
+      data->SelectionStart = data->SelectionEnd = data->CursorPos;
+      break;
+    case a11y::Request::InsertText:
+      data->InsertChars(byte_at(data, r.start), begin, end);
+      break;
+    case a11y::Request::DeleteText: {
+      const int a = byte_at(data, r.start);
+      const int b = r.end < 0 ? data->BufTextLen : byte_at(data, r.end);
+      if (b > a) data->DeleteChars(a, b - a);
+      break;
+    }
+    case a11y::Request::SetCaret:
+      data->CursorPos = data->SelectionStart = data->SelectionEnd = byte_at(data, r.start);
+      break;
+    case a11y::Request::SetSelection:
+      data->SelectionStart = byte_at(data, r.start);
+      data->CursorPos = data->SelectionEnd = byte_at(data, r.end);
+      break;
+    default:
+      break;
+  }
+}
+
+int box_callback(ImGuiInputTextCallbackData* data) {
+  auto* box = static_cast<BoxData*>(data->UserData);
   if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-    auto* s = static_cast<std::string*>(data->UserData);
-    s->resize(static_cast<std::size_t>(data->BufTextLen));
-    data->Buf = s->data();
+    box->text->resize(static_cast<std::size_t>(data->BufTextLen));
+    data->Buf = box->text->data();
+  } else if (data->EventFlag == ImGuiInputTextFlags_CallbackAlways && box->edit) {
+    edit_buffer(*box->edit, data);
+    box->edit.reset();
   }
   return 0;
+}
+
+// A reader's edit of a box nobody is typing in goes straight to its text, as
+// a paste would. A caret has no place there until the box is focused.
+bool edit_text(const a11y::Request& r, std::string& text) {
+  auto at = [&](int c) {
+    return utf8::prefix_bytes(text, static_cast<std::size_t>(std::max(0, c)));
+  };
+  switch (r.kind) {
+    case a11y::Request::SetText:
+      text = r.text;
+      return true;
+    case a11y::Request::InsertText:
+      text.insert(at(r.start), r.text);
+      return true;
+    case a11y::Request::DeleteText: {
+      const std::size_t a = at(r.start), b = r.end < 0 ? text.size() : at(r.end);
+      if (b <= a) return false;
+      text.erase(a, b - a);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+a11y::Rect item_rect() {
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  return {a.x, a.y, b.x - a.x, b.y - a.y};
+}
+
+// The keyboard is on the last item: a box being edited, or a button the
+// keyboard has reached (the one Space would press; a click leaves none).
+bool item_has_focus() {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  const ImGuiID id = ImGui::GetItemID();
+  return g.ActiveId == id || (g.ActiveId == 0 && g.NavId == id && !g.NavDisableHighlight &&
+                              g.NavWindow == g.CurrentWindow);
+}
+
+// "CAPTION###stable-id": the caption is what is read, the rest what stays.
+std::string_view caption_of(std::string_view id) {
+  return id.substr(0, id.find("##"));
+}
+std::string_view stable_part(std::string_view id) {
+  const auto p = id.find("###");
+  return p == std::string_view::npos ? id : id.substr(p + 3);
 }
 
 // Dear ImGui 1.86 presses the button the keyboard has reached with Space only;
@@ -55,6 +148,7 @@ void label_at(ImVec2 pos, std::string_view text, int size, ImU32 color) {
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::PopStyleColor();
   ImGui::PopFont();
+  if (a11y::Node* n = a11y::report_label(text)) n->set_bounds(item_rect());
 }
 
 void label(const Column& col, std::string_view text, int size, ImU32 color, Align align) {
@@ -72,6 +166,7 @@ void label(const Column& col, std::string_view text, int size, ImU32 color, Alig
   ImGui::PopTextWrapPos();
   ImGui::PopStyleColor();
   ImGui::PopFont();
+  if (a11y::Node* n = a11y::report_label(text)) n->set_bounds(item_rect());
 }
 
 ImVec2 button_size(std::string_view caption, const ButtonLook& look) {
@@ -103,7 +198,14 @@ bool button(const char* id, const ButtonLook& look) {
     }
   }
   ImGui::PushFont(font(look.size));
-  const bool pressed = ImGui::Button(id, size) || enter_on_focused_item();
+  bool pressed = ImGui::Button(id, size) || enter_on_focused_item();
+  if (a11y::Node* n = a11y::report(stable_part(id), look.role)) {
+    n->set_name(caption_of(id));
+    n->set_states(a11y::state::FOCUSABLE | (item_has_focus() ? a11y::state::FOCUSED : 0));
+    n->set_bounds(item_rect());
+    // A reader's press is a press like any other.
+    if (a11y::tree()->take_activation(n->id)) pressed = true;
+  }
   ImGui::PopFont();
   ImGui::PopStyleVar(vars);
   ImGui::PopStyleColor(colors);
@@ -115,10 +217,68 @@ bool centered_button(const Column& col, const char* id, const ButtonLook& look) 
   return button(id, look);
 }
 
+// What a reader gets of a box: its text (a masked one as bullets), caret and
+// selection. The caret lives in Dear ImGui's edit state while the box has
+// one; this is the one place that knows.
+void report_box(const TextBox& box, ImGuiID id, const std::string& text) {
+  a11y::Node* n = a11y::report(box.id, box.password ? a11y::Role::PasswordText : a11y::Role::Text);
+  if (!n) return;
+  n->set_name(box.name ? box.name : "");
+  const int count = static_cast<int>(utf8::count_chars(text));
+  if (box.password) {
+    static constexpr std::string_view BULLET = "\u2022";
+    auto is_masked = [&](std::string_view t) {
+      if (t.size() != static_cast<std::size_t>(count) * BULLET.size()) return false;
+      for (std::size_t i = 0; i < t.size(); i += BULLET.size())
+        if (t.substr(i, BULLET.size()) != BULLET) return false;
+      return true;
+    };
+    if (!is_masked(n->text)) {  // built only when it differs: the node keeps its copy
+      std::string masked;
+      for (int i = 0; i < count; ++i) masked.append(BULLET);
+      n->set_text(masked);
+    }
+  } else {
+    n->set_text(text);
+  }
+  int caret = count, sel_a = 0, sel_b = 0;
+  if (const ImGuiInputTextState* st = ImGui::GetInputTextState(id)) {
+    caret = std::min(st->Stb.cursor, count);
+    if (st->HasSelection()) {
+      sel_a = std::min(st->Stb.select_start, count);
+      sel_b = std::min(st->Stb.select_end, count);
+    }
+  }
+  n->set_caret(caret);
+  n->set_selection(sel_a, sel_b);
+  std::uint16_t states = a11y::state::FOCUSABLE | a11y::state::EDITABLE;
+  if (box.multiline) states |= a11y::state::MULTI_LINE;
+  if (item_has_focus()) states |= a11y::state::FOCUSED;
+  n->set_states(states);
+  n->set_bounds(item_rect());
+}
+
 bool text_box(const Column& col, const TextBox& box, std::string& text) {
   ImGui::PushFont(font(box.size));
   ImGui::PushStyleColor(ImGuiCol_Text, box.color);
   ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackResize;
+  const ImGuiID id = ImGui::GetID(box.id);
+  BoxData data{&text, std::nullopt};
+  bool edited = false;
+  if (a11y::Tree* tree = a11y::tree()) {
+    const bool active = ImGui::GetCurrentContext()->ActiveId == id;
+    while (auto r = tree->take_edit(box.id)) {
+      if (r->kind == a11y::Request::Focus) {
+        if (!active) ImGui::SetKeyboardFocusHere();
+      } else if (active) {
+        data.edit = std::move(r);  // one per frame; the box applies it
+        flags |= ImGuiInputTextFlags_CallbackAlways;
+        break;
+      } else {
+        edited |= edit_text(*r, text);
+      }
+    }
+  }
   ImVec2 size(col.width, 0);
   if (box.multiline) {
     flags |= ImGuiInputTextFlags_Multiline;
@@ -132,10 +292,11 @@ bool text_box(const Column& col, const TextBox& box, std::string& text) {
   ImGui::SetCursorPosX(col.left);
   const bool changed =
       ImGui::InputTextEx(box.id, box.hint, text.data(), static_cast<int>(text.capacity() + 1), size,
-                         flags, resize_callback, &text);
+                         flags, box_callback, &data);
   ImGui::PopStyleColor();
   ImGui::PopFont();
-  return changed;
+  report_box(box, id, text);
+  return changed || edited;
 }
 
 void truncate_text_box(const char* id, std::string& text, std::size_t chars) {
@@ -172,7 +333,7 @@ std::string_view visible_prefix(std::string_view text, float wrap) {
 }
 
 void read_only_box(const Column& col, std::string_view full_text, int size, ImU32 color,
-                   int min_rows) {
+                   int min_rows, std::string_view name) {
   ImGui::PushFont(font(size));
   const ImVec2 pad = ImGui::GetStyle().FramePadding;
   const float wrap = col.width - 2 * pad.x;
@@ -199,6 +360,12 @@ void read_only_box(const Column& col, std::string_view full_text, int size, ImU3
     draw_shaped_text(dl, ImVec2(p.x + pad.x, p.y + pad.y), color);
   ImGui::Dummy(ImVec2(col.width, q.y - p.y));
   ImGui::PopFont();
+  if (a11y::Node* n = a11y::report(name, a11y::Role::Text)) {
+    n->set_name(name);
+    n->set_text(full_text);  // all of it: a reader is not cut off by the panel
+    n->set_states(a11y::state::READ_ONLY | a11y::state::MULTI_LINE);
+    n->set_bounds({p.x, p.y, q.x - p.x, q.y - p.y});
+  }
 }
 
 }  // namespace ui

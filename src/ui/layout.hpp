@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "a11y.hpp"
 #include "theme.hpp"
 
 namespace ui {
@@ -41,6 +42,7 @@ struct ButtonLook {
   ImU32 outline_color = 0;
   ImVec2 fixed_size{0, 0};  // points; 0 takes the caption's size
   bool frame = true;        // false: no fill, border or pressed look
+  a11y::Role role = a11y::Role::PushButton;
 };
 
 // The quiet button of the program: muted caption and 1-point muted outline on
@@ -69,6 +71,7 @@ struct TextBox {
   bool multiline = false;
   int min_rows = 1;
   bool password = false;
+  const char* name = nullptr;  // what a screen reader calls it: the label above it
 };
 // Returns whether the text changed this frame.
 bool text_box(const Column& col, const TextBox& box, std::string& text);
@@ -79,6 +82,8 @@ void truncate_text_box(const char* id, std::string& text, std::size_t chars);
 
 // A framed box that shows a text wrapped at the column width, with no cursor,
 // selection or editing.
-void read_only_box(const Column& col, std::string_view text, int size, ImU32 color, int min_rows);
+// `name` is what a screen reader calls it.
+void read_only_box(const Column& col, std::string_view text, int size, ImU32 color, int min_rows,
+                   std::string_view name = {});
 
 }  // namespace ui

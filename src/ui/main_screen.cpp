@@ -26,6 +26,7 @@ bool is_whole_message(std::string_view text) {
 
 void draw_heading(const Column& col) {
   space(12);
+  a11y::next_label("BRINDOVA", a11y::Role::Heading);
   label(col, "BRINDOVA", 22, COLOR_ACCENT);
   space(4);
   label(col, "compress \u00b7 encrypt \u00b7 encode", 11, COLOR_MUTED);
@@ -42,14 +43,17 @@ void draw_input(const Column& col, app::AppState& state) {
            {.id = INPUT_ID,
             .hint = "Enter text to encode, or paste encoded text to decode...",
             .multiline = true,
-            .min_rows = 4},
+            .min_rows = 4,
+            .name = "INPUT"},
            state.input);
   const bool full = n >= cipher::MAX_INPUT_CHARS;
   if (full && !is_whole_message(state.input))
     truncate_text_box(INPUT_ID, state.input, cipher::MAX_INPUT_CHARS);
   space(2);
-  label(col, std::to_string(n) + " / " + std::to_string(cipher::MAX_INPUT_CHARS), 10,
-        full ? COLOR_ERROR : COLOR_MUTED, Align::Right);
+  const std::string counter = std::to_string(n) + " / " + std::to_string(cipher::MAX_INPUT_CHARS);
+  a11y::describe_last(counter);  // a reader hears the count with the box
+  a11y::next_label("counter", a11y::Role::Label, true);
+  label(col, counter, 10, full ? COLOR_ERROR : COLOR_MUTED, Align::Right);
   space(16);
 }
 
@@ -78,7 +82,8 @@ void draw_key(const Column& col, app::AppState& state, Clipboard& clipboard) {
   space(4);
   // Shown, the box is a plain one whose text can be selected and copied; the
   // same id keeps an edit in progress going across the switch.
-  if (text_box(col, {.id = "##key", .hint = "Enter key...", .password = !state.key_shown},
+  if (text_box(col,
+               {.id = "##key", .hint = "Enter key...", .password = !state.key_shown, .name = "KEY"},
                state.key))
     state.key_copied = false;  // the key on the clipboard, if any, is another one now
   space(16);
@@ -114,6 +119,7 @@ void draw_status(const Column& col, const app::AppState& state) {
   const float elapsed = state.seconds_since(*state.run_started);
   const char* phrase = state.run_is_decode ? "decoding \u00b7 decrypting \u00b7 decompressing"
                                            : "compressing \u00b7 encrypting \u00b7 encoding";
+  a11y::next_label("status");
   label(col, std::string(phrase) + status_suffix(elapsed), 11, COLOR_MUTED);
   space(6);
 
@@ -131,13 +137,14 @@ void draw_status(const Column& col, const app::AppState& state) {
 void draw_output(const Column& col, app::AppState& state, Clipboard& clipboard) {
   label(col, "OUTPUT", 10, COLOR_MUTED);
   space(4);
-  read_only_box(col, state.output, 13, COLOR_OUTPUT, 3);
+  read_only_box(col, state.output, 13, COLOR_OUTPUT, 3, "OUTPUT");
   space(8);
   if (centered_button(col, state.copied ? "COPIED###copy" : "COPY###copy", outlined(11)))
     state.copy_output(clipboard);
 }
 
 void draw_statistic(const Column& col, std::int32_t d) {
+  a11y::next_label("statistic");
   if (d > 0)
     label(col, std::to_string(d) + " characters saved", 10, COLOR_ACCENT, Align::Right);
   else if (d == 0)
@@ -161,6 +168,7 @@ void render_normal(app::AppState& state, Clipboard& clipboard) {
   if (!state.output.empty()) draw_output(col, state, clipboard);
   if (state.error) {
     space(12);
+    a11y::next_label("error", a11y::Role::Alert);
     label(col, "! " + *state.error, 12, COLOR_ERROR);
   }
   if (state.char_delta) {
