@@ -87,6 +87,7 @@ void Harness::frame(double dt) {
   ImGui::Render();
   g_items = nullptr;
   if (read_back) read_draw_data();
+  if (after_frame) after_frame();
 }
 
 void Harness::move_mouse(ImVec2 p) {
