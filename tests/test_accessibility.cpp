@@ -187,6 +187,31 @@ TEST_F(Accessibility, ReaderEditKeepsTheInputLimit) {
   EXPECT_EQ(find(Role::Text, "INPUT")->description, "300 / 250");
 }
 
+TEST_F(Accessibility, SplashAndRoomsAreLabels) {
+  h.state.screen = app::Screen::Splash;
+  h.clock.t = h.state.splash_started + std::chrono::milliseconds(3500);
+  step(0);
+  std::vector<std::string> names;
+  for (const Node* n : tree.children()) {
+    EXPECT_EQ(n->role, Role::Label) << n->name;
+    names.push_back(n->name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"BRINDOVA", "compress \u00b7 encrypt \u00b7 encode",
+                                             "not all layers are visible.",
+                                             "the tool is real before it becomes strange.",
+                                             "ostmere research", "press any key"}));
+
+  h.state.screen = app::Screen::PeachRoom;
+  step();
+  ASSERT_EQ(tree.children().size(), 3u);
+  EXPECT_NE(find(Role::Label, "you found it."), nullptr);
+  EXPECT_NE(find(Role::Label, "the peach room. not ready yet."), nullptr);
+  ASSERT_NE(find(Role::PushButton, "go back"), nullptr);
+  tree.post({.id = "go back", .kind = Request::Activate});
+  step();
+  EXPECT_EQ(h.state.screen, app::Screen::Main) << "the reader's click leads back";
+}
+
 TEST(AccessibleText, EditIsOneReplacedRange) {
   struct Case {
     const char* from;
