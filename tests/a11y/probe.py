@@ -134,19 +134,28 @@ if frame.get_name() != TITLE:
     fail(f"frame named '{frame.get_name()}'")
 note(f"application '{app.get_name()}', toolkit {app.get_toolkit_name()}, frame '{TITLE}'")
 
-# --- The splash, if it is still there: its texts are labels.
-first = [(c.get_role_name(), c.get_name()) for c in children(frame)]
-if not find(frame, "push button", "ENCODE"):
-    splash = wait_for("a splash label", lambda: [n for r, n in
-                      [(c.get_role_name(), c.get_name()) for c in children(frame)]
-                      if r == "label"] or None, 10)
+# --- The splash, if it is still there: its texts are labels, and only labels.
+def splash_or_main():
+    kids = [(c.get_role_name(), c.get_name()) for c in children(frame)]
+    if ("push button", "ENCODE") in kids:
+        return "main"
+    labels = [n for r, n in kids if r == "label"]
+    if labels and len(labels) == len(kids):
+        return labels
+    return None
+
+
+seen = wait_for("the splash or the main screen", splash_or_main)
+if seen == "main":
+    note("the splash was over before the probe looked")
+else:
     expected = {"BRINDOVA", "compress \u00b7 encrypt \u00b7 encode",
                 "not all layers are visible.",
                 "the tool is real before it becomes strange.", "ostmere research",
                 "press any key"}
-    if not set(splash) <= expected:
-        fail(f"splash labels {splash}")
-    note(f"splash labels seen: {splash}")
+    if not set(seen) <= expected:
+        fail(f"splash labels {seen}")
+    note(f"splash labels seen: {seen}")
 
 # --- The main screen: every control by role and name.
 wait_for("the main screen", lambda: find(frame, "push button", "ENCODE"))
