@@ -187,6 +187,29 @@ TEST_F(Accessibility, ReaderEditKeepsTheInputLimit) {
   EXPECT_EQ(find(Role::Text, "INPUT")->description, "300 / 250");
 }
 
+// Focus follows the keyboard: the box being edited, then the buttons the
+// arrows reach; a box left with Escape is no longer focused.
+TEST_F(Accessibility, FocusFollowsTheKeyboard) {
+  h.state.key = "k9";
+  ASSERT_TRUE(h.click_item("##input"));
+  EXPECT_EQ(tree.focused(), find(Role::Text, "INPUT"));
+  h.press_key(ImGuiKey_Tab);
+  EXPECT_EQ(tree.focused(), find(Role::PasswordText, "KEY"));
+  h.press_key(ImGuiKey_Tab, false, true);
+  h.press_key(ImGuiKey_Escape);
+  h.press_key(ImGuiKey_DownArrow);
+  EXPECT_EQ(tree.focused(), find(Role::PushButton, "AUTO"));
+  rec.log.clear();
+  h.press_key(ImGuiKey_RightArrow);
+  EXPECT_EQ(tree.focused(), find(Role::PushButton, "SHOW"));
+  EXPECT_EQ(std::count_if(rec.log.begin(), rec.log.end(),
+                          [](const std::string& e) { return e.starts_with("focus"); }),
+            1);
+  EXPECT_TRUE(logged("focus SHOW"));
+  ASSERT_TRUE(h.click_item("DECODE"));
+  EXPECT_EQ(tree.focused(), nullptr) << "a click leaves no keyboard focus on a button";
+}
+
 TEST_F(Accessibility, SplashAndRoomsAreLabels) {
   h.state.screen = app::Screen::Splash;
   h.clock.t = h.state.splash_started + std::chrono::milliseconds(3500);
