@@ -167,7 +167,15 @@ Accessibility::Accessibility(GLFWwindow* window, const char* app_name, const std
   if (!g_main_context_acquire(g_main_context_default())) return;
   g_set_prgname(app_name);
   atk::install(impl->ctx, app_name, title);
-  if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
+  // A session bus without at-spi2-core has no accessibility bus to give: the
+  // bridge's client library says so on standard error, which is no concern
+  // of the user's. Its complaints are silenced while the bridge starts only.
+  const guint quiet = g_log_set_handler(
+      "dbind", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
+      [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+  const int started = atk_bridge_adaptor_init(nullptr, nullptr);
+  g_log_remove_handler("dbind", quiet);
+  if (started != 0) {
     atk::uninstall();
     g_main_context_release(g_main_context_default());
     return;
