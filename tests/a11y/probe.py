@@ -8,6 +8,7 @@ for. Every wait polls what it observes, with a limit that only bounds a hang.
 Usage: probe.py WORK-DIR (where the program's stand-in URL opener writes).
 """
 import os
+import subprocess
 import sys
 import time
 
@@ -119,6 +120,11 @@ def set_text(frame, role, name, text):
     return box
 
 
+def clipboard():
+    r = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, text=True)
+    return r.stdout if r.returncode == 0 else None
+
+
 def saw(kind, role=None, name=None):
     return any(e[0].startswith(kind) and (role is None or e[1] == role) and
                (name is None or e[2] == name) for e in events)
@@ -210,7 +216,12 @@ wait_for("children-changed:add for OUTPUT", lambda: any(
 stat = wait_for("the statistic", lambda: find_starting(frame, "label", "") and
                 [c for c in children(frame) if "characters" in c.get_name()])
 find(frame, "push button", "COPY") or fail("no COPY button with the output")
-note(f"encoded to {len(armoured)} characters, statistic '{stat[0].get_name()}'")
+press(frame, "COPY")
+wait_for("the message on the clipboard", lambda: clipboard() == armoured)
+wait_for("the caption COPIED", lambda: find(frame, "push button", "COPIED"))
+press(frame, "COPY KEY")
+wait_for("the key on the clipboard", lambda: clipboard() == SECRET)
+note(f"encoded to {len(armoured)} characters (COPY and COPY KEY copied), statistic '{stat[0].get_name()}'")
 
 # --- Decode it back the same way.
 set_text(frame, "text", "INPUT", armoured)
