@@ -94,6 +94,7 @@ void Harness::frame(double dt) {
   for (const ui::DrawnBox& b : ui::drawn_text_boxes())
     if (b.editable) items_[b.id] = ImRect(b.min, b.max);
   if (read_back) read_draw_data();
+  if (after_frame) after_frame();
 }
 
 void Harness::move_mouse(ImVec2 p) {

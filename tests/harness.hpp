@@ -7,6 +7,7 @@
 #include <imgui_internal.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -76,7 +77,8 @@ class Harness {
   FakeOpener opener;
   app::AppState state;
   ui::FrameRequest last_request;
-  bool read_back = true;  // benchmarks turn off reading back what was drawn
+  bool read_back = true;              // benchmarks turn off reading back what was drawn
+  std::function<void()> after_frame;  // what the shell does after each frame
 
   // One frame of `render`, after advancing the clock by `dt` seconds.
   void frame(double dt = 1.0 / 60);

@@ -15,6 +15,7 @@
 #include <deque>
 #include <vector>
 
+#include "accessibility.hpp"
 #include "engine.hpp"
 #include "fonts.hpp"
 #include "gl_textures.hpp"
@@ -191,18 +192,18 @@ struct Toolkit {
   }
 };
 
-void wait_for_events(const Wait& wait) {
+// Waiting serves the accessibility bus too; true when a screen reader asked
+// for something, which a frame applies as it applies input.
+bool wait_for_events(const Wait& wait, Accessibility& accessibility) {
   switch (wait.kind) {
     case Wait::Kind::Poll:
-      glfwPollEvents();
-      break;
+      return accessibility.wait_events(0);
     case Wait::Kind::Timeout:
-      glfwWaitEventsTimeout(wait.seconds);
-      break;
+      return accessibility.wait_events(wait.seconds);
     case Wait::Kind::Forever:
-      glfwWaitEvents();
-      break;
+      return accessibility.wait_events(-1);  // idle: no frames, no CPU
   }
+  return false;
 }
 
 // Rendering
@@ -220,7 +221,8 @@ void present(GLFWwindow* window) {
 
 // Main loop: wait as the last frame asked, hand over the input, let the core
 // advance, then draw.
-void run_frames(GLFWwindow* window, Toolkit& toolkit, Application& app) {
+void run_frames(GLFWwindow* window, Toolkit& toolkit, Application& app,
+                Accessibility& accessibility) {
   using Clock = std::chrono::steady_clock;
   auto last_frame = Clock::now();
   auto asked_at = last_frame;  // when the last frame filled `request`
@@ -230,12 +232,13 @@ void run_frames(GLFWwindow* window, Toolkit& toolkit, Application& app) {
     std::optional<double> wake_in;
     if (request.wake_after)
       wake_in = *request.wake_after - std::chrono::duration<double>(now - asked_at).count();
-    wait_for_events(next_wait({
+    const Wait wait = next_wait({
         .animate = request.immediate,
         .owed_frames = g_owed_frames,
         .since_last_frame = std::chrono::duration<double>(now - last_frame).count(),
         .wake_in = wake_in,
-    }));
+    });
+    if (wait_for_events(wait, accessibility)) owe_frames();
     if (glfwWindowShouldClose(window)) break;
     if (g_focus_lost) {
       g_focus_lost = false;
@@ -252,6 +255,7 @@ void run_frames(GLFWwindow* window, Toolkit& toolkit, Application& app) {
     ImGui::NewFrame();
     request = {};
     app.draw(request);
+    accessibility.frame_drawn();
     asked_at = Clock::now();
     present(window);
     toolkit.text_start.start(toolkit.scale);
@@ -271,8 +275,9 @@ int run_shell(const char* app_name, const WindowDescription& desc, const AppFact
   {
     Toolkit toolkit(window);
     std::unique_ptr<Application> app = factory(window);
-    run_frames(window, toolkit, *app);
-  }  // Cleanup: the application, then the toolkit, then the window
+    Accessibility accessibility(window, app_name, desc.title);
+    run_frames(window, toolkit, *app, accessibility);
+  }  // Cleanup: the bridge, the application, then the toolkit, then the window
 
   glfwDestroyWindow(window);
   glfwTerminate();

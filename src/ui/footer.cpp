@@ -18,13 +18,15 @@ constexpr Link SITE{"wb", "ostmere.org", "https://ostmere.org"};
 
 constexpr float MIN_FOOTER_POINTS = 20;
 
-const ButtonLook LINK_LOOK{.size = 9, .caption = COLOR_FOOTER_LINK, .frame = false};
+const ButtonLook LINK_LOOK{
+    .size = 9, .caption = COLOR_FOOTER_LINK, .frame = false, .role = a11y::Role::Link};
 
 // Places the link with its right edge at `right`; returns its left edge.
 float link_button(const Link& link, float right, float row_h, UrlOpener& opener) {
   const ImVec2 size = button_size(link.label, LINK_LOOK);
   ImGui::SetCursorPos(ImVec2(right - size.x, (row_h - size.y) / 2));
   if (button(link.label, LINK_LOOK)) opener.open(link.url);  // failures change nothing
+  a11y::describe_last(link.shown);                           // what the tooltip shows
   if (ImGui::IsItemHovered()) {
     ImGui::BeginTooltip();
     ImGui::PushTextWrapPos(ImGui::GetFontSize() * 35.0f);
@@ -42,6 +44,8 @@ float footer_height() {
 }
 
 void render_footer(UrlOpener& opener) {
+  // Drawn before the screen above it, read after it.
+  const a11y::SectionScope section(a11y::FOOTER);
   const float row_h = ImGui::GetWindowHeight();
   float right = ImGui::GetWindowContentRegionMax().x - pt(12);
   right = link_button(PROFILE, right, row_h, opener) - pt(6);

@@ -7,6 +7,29 @@
 namespace ui {
 namespace {
 
+a11y::Rect item_rect() {
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  return {a.x, a.y, b.x - a.x, b.y - a.y};
+}
+
+// The keyboard is on the last item: a box being edited, or a button the
+// keyboard has reached (the one Space would press; a click leaves none).
+bool item_has_focus() {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  const ImGuiID id = ImGui::GetItemID();
+  return g.ActiveId == id || (g.ActiveId == 0 && g.NavId == id && !g.NavDisableHighlight &&
+                              g.NavWindow == g.CurrentWindow);
+}
+
+// "CAPTION###stable-id": the caption is what is read, the rest what stays.
+std::string_view caption_of(std::string_view id) {
+  return id.substr(0, id.find("##"));
+}
+std::string_view stable_part(std::string_view id) {
+  const auto p = id.find("###");
+  return p == std::string_view::npos ? id : id.substr(p + 3);
+}
+
 // Dear ImGui 1.86 presses the button the keyboard has reached with Space only;
 // Enter there would start text input, which a button has none of.
 bool enter_on_focused_item() {
@@ -43,6 +66,7 @@ void label_at(ImVec2 pos, std::string_view text, int size, ImU32 color) {
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::PopStyleColor();
   ImGui::PopFont();
+  if (a11y::Node* n = a11y::report_label(text)) n->set_bounds(item_rect());
 }
 
 void label(const Column& col, std::string_view text, int size, ImU32 color, Align align) {
@@ -60,6 +84,7 @@ void label(const Column& col, std::string_view text, int size, ImU32 color, Alig
   ImGui::PopTextWrapPos();
   ImGui::PopStyleColor();
   ImGui::PopFont();
+  if (a11y::Node* n = a11y::report_label(text)) n->set_bounds(item_rect());
 }
 
 ImVec2 button_size(std::string_view caption, const ButtonLook& look) {
@@ -91,7 +116,14 @@ bool button(const char* id, const ButtonLook& look) {
     }
   }
   ImGui::PushFont(font(look.size));
-  const bool pressed = ImGui::Button(id, size) || enter_on_focused_item();
+  bool pressed = ImGui::Button(id, size) || enter_on_focused_item();
+  if (a11y::Node* n = a11y::report(stable_part(id), look.role)) {
+    n->set_name(caption_of(id));
+    n->set_states(a11y::state::FOCUSABLE | (item_has_focus() ? a11y::state::FOCUSED : 0));
+    n->set_bounds(item_rect());
+    // A reader's press is a press like any other.
+    if (a11y::tree()->take_activation(n->id)) pressed = true;
+  }
   ImGui::PopFont();
   ImGui::PopStyleVar(vars);
   ImGui::PopStyleColor(colors);
@@ -118,7 +150,7 @@ std::string_view visible_prefix(std::string_view text, float wrap) {
 }
 
 void read_only_box(const Column& col, std::string_view full_text, int size, ImU32 color,
-                   int min_rows) {
+                   int min_rows, std::string_view name) {
   ImGui::PushFont(font(size));
   const float wrap = col.width - 2 * ImGui::GetStyle().FramePadding.x;
   std::string shown(visible_prefix(full_text, wrap));
@@ -131,6 +163,12 @@ void read_only_box(const Column& col, std::string_view full_text, int size, ImU3
             .min_rows = min_rows,
             .read_only = true},
            shown);
+  if (a11y::Node* n = a11y::report(name, a11y::Role::Text)) {
+    n->set_name(name);
+    n->set_text(full_text);  // all of it: a reader is not cut off by the panel
+    n->set_states(a11y::state::READ_ONLY | a11y::state::MULTI_LINE);
+    n->set_bounds(item_rect());
+  }
 }
 
 }  // namespace ui

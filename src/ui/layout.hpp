@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "a11y.hpp"
 #include "ui_services.hpp"
 #include "theme.hpp"
 
@@ -42,6 +43,7 @@ struct ButtonLook {
   ImU32 outline_color = 0;
   ImVec2 fixed_size{0, 0};  // points; 0 takes the caption's size
   bool frame = true;        // false: no fill, border or pressed look
+  a11y::Role role = a11y::Role::PushButton;
 };
 
 // The quiet button of the program: muted caption and 1-point muted outline on
@@ -72,12 +74,15 @@ struct TextBox {
   bool password = false;   // one bullet per grapheme cluster, and no copying
   bool read_only = false;  // no caret, selection or editing
   Clipboard* clipboard = nullptr;
+  const char* name = nullptr;  // what a screen reader calls it: the label above it
 };
 // Returns whether the text changed this frame (text_box.cpp).
 bool text_box(const Column& col, const TextBox& box, std::string& text);
 
 // A framed box that shows a text wrapped at the column width, with no cursor,
 // selection or editing.
-void read_only_box(const Column& col, std::string_view text, int size, ImU32 color, int min_rows);
+// `name` is what a screen reader calls it.
+void read_only_box(const Column& col, std::string_view text, int size, ImU32 color, int min_rows,
+                   std::string_view name = {});
 
 }  // namespace ui

@@ -18,6 +18,7 @@ constexpr const char* INPUT_ID = "##input";
 
 void draw_heading(const Column& col) {
   space(12);
+  a11y::next_label("BRINDOVA", a11y::Role::Heading);
   label(col, "BRINDOVA", 22, COLOR_ACCENT);
   space(4);
   label(col, "compress \u00b7 encrypt \u00b7 encode", 11, COLOR_MUTED);
@@ -35,14 +36,17 @@ void draw_input(const Column& col, app::AppState& state, Clipboard& clipboard) {
             .hint = "Enter text to encode, or paste encoded text to decode...",
             .multiline = true,
             .min_rows = 4,
-            .clipboard = &clipboard},
+            .clipboard = &clipboard,
+            .name = "INPUT"},
            state.input);
   const bool full = n >= cipher::MAX_INPUT_CHARS;
   // The box takes the cut text as its own in the next frame.
   state.limit_input(n);
   space(2);
-  label(col, std::to_string(n) + " / " + std::to_string(cipher::MAX_INPUT_CHARS), 10,
-        full ? COLOR_ERROR : COLOR_MUTED, Align::Right);
+  const std::string counter = std::to_string(n) + " / " + std::to_string(cipher::MAX_INPUT_CHARS);
+  a11y::describe_last(counter);  // a reader hears the count with the box
+  a11y::next_label("counter", a11y::Role::Label, true);
+  label(col, counter, 10, full ? COLOR_ERROR : COLOR_MUTED, Align::Right);
   space(16);
 }
 
@@ -75,7 +79,8 @@ void draw_key(const Column& col, app::AppState& state, Clipboard& clipboard) {
                {.id = "##key",
                 .hint = "Enter key...",
                 .password = !state.key_shown,
-                .clipboard = &clipboard},
+                .clipboard = &clipboard,
+                .name = "KEY"},
                state.key))
     state.key_copied = false;  // the key on the clipboard, if any, is another one now
   space(16);
@@ -110,6 +115,7 @@ const char* status_suffix(float elapsed) {
 void draw_status(const Column& col, const app::AppState& state) {
   const float elapsed = state.seconds_since(*state.run_started);
   const std::string_view phrase = state.run_is_decode ? app::DECODING_PHRASE : app::ENCODING_PHRASE;
+  a11y::next_label("status");
   label(col, std::string(phrase) + status_suffix(elapsed), 11, COLOR_MUTED);
   space(6);
 
@@ -127,13 +133,14 @@ void draw_status(const Column& col, const app::AppState& state) {
 void draw_output(const Column& col, app::AppState& state, Clipboard& clipboard) {
   label(col, "OUTPUT", 10, COLOR_MUTED);
   space(4);
-  read_only_box(col, state.output, BOX_SIZE, COLOR_OUTPUT, 3);
+  read_only_box(col, state.output, BOX_SIZE, COLOR_OUTPUT, 3, "OUTPUT");
   space(8);
   if (centered_button(col, state.copied ? "COPIED###copy" : "COPY###copy", outlined(11)))
     state.copy_output(clipboard);
 }
 
 void draw_statistic(const Column& col, std::int32_t d) {
+  a11y::next_label("statistic");
   label(col, app::statistic_text(d), 10, d > 0 ? COLOR_ACCENT : COLOR_MUTED, Align::Right);
 }
 
@@ -149,6 +156,7 @@ void render_normal(app::AppState& state, Clipboard& clipboard) {
   if (!state.output.empty()) draw_output(col, state, clipboard);
   if (state.error) {
     space(12);
+    a11y::next_label("error", a11y::Role::Alert);
     label(col, "! " + *state.error, 12, COLOR_ERROR);
   }
   if (state.char_delta) {

@@ -12,10 +12,12 @@
 #include <memory>
 #include <utility>
 
+#include "a11y.hpp"
 #include "layout.hpp"
 #include "text_edit.hpp"
 #include "text_picture.hpp"
 #include "theme.hpp"
+#include "utf8.hpp"
 
 namespace ui {
 namespace {
@@ -39,6 +41,7 @@ struct Box {
   bool dragging = false;
   std::optional<std::string> pending_text;
   std::optional<std::size_t> pending_caret;
+  std::optional<std::pair<std::size_t, std::size_t>> pending_selection;  // anchor, caret
   ImGuiID imgui_id = 0;
 };
 
@@ -201,6 +204,90 @@ bool update_focus(ImGuiID id, bool hovered, bool multiline) {
   return g.ActiveId == id;
 }
 
+// A screen reader's requests for this box, taken before the box meets its
+// bound string: an edit goes to the text as a paste would, a caret or a
+// selection to the box, focus through Dear ImGui's own tabbing. Positions
+// come in characters.
+bool take_reader_requests(Box& b, const TextBox& look, std::string& bound) {
+  a11y::Tree* tree = a11y::tree();
+  if (!tree) return false;
+  bool edited = false;
+  while (auto r = tree->take_edit(look.id)) {
+    const auto at = [&](int chars) {
+      return utf8::prefix_bytes(bound, static_cast<std::size_t>(std::max(0, chars)));
+    };
+    switch (r->kind) {
+      case a11y::Request::Focus:
+        ImGui::SetKeyboardFocusHere();
+        break;
+      case a11y::Request::SetText:
+        bound = r->text;
+        edited = true;
+        break;
+      case a11y::Request::InsertText:
+        bound.insert(at(r->start), r->text);
+        edited = true;
+        break;
+      case a11y::Request::DeleteText: {
+        const std::size_t a = at(r->start), z = r->end < 0 ? bound.size() : at(r->end);
+        if (z > a) {
+          bound.erase(a, z - a);
+          edited = true;
+        }
+        break;
+      }
+      case a11y::Request::SetCaret:
+        b.pending_caret = at(r->start);
+        break;
+      case a11y::Request::SetSelection:
+        b.pending_selection = {at(r->start), at(r->end)};
+        break;
+      default:
+        break;
+    }
+  }
+  return edited;
+}
+
+// What a reader gets of an editable box: its text (a masked one as bullets,
+// one a character), caret and selection in characters, focus and place.
+void report_box(const Box& b, const TextBox& look, const std::string& bound, const ImRect& bb,
+                bool active) {
+  a11y::Node* n = a11y::report(look.id, look.password ? a11y::Role::PasswordText : a11y::Role::Text);
+  if (!n) return;
+  n->set_name(look.name ? look.name : "");
+  const auto chars = [&](std::size_t byte) {
+    return static_cast<int>(utf8::count_chars(std::string_view(bound).substr(0, byte)));
+  };
+  const int count = chars(bound.size());
+  if (look.password) {
+    static constexpr std::string_view BULLET = "\u2022";
+    auto is_masked = [&](std::string_view t) {
+      if (t.size() != static_cast<std::size_t>(count) * BULLET.size()) return false;
+      for (std::size_t i = 0; i < t.size(); i += BULLET.size())
+        if (t.substr(i, BULLET.size()) != BULLET) return false;
+      return true;
+    };
+    if (!is_masked(n->text)) {  // built only when it differs: the node keeps its copy
+      std::string masked;
+      for (int i = 0; i < count; ++i) masked.append(BULLET);
+      n->set_text(masked);
+    }
+  } else {
+    n->set_text(bound);
+  }
+  n->set_caret(chars(b.edit.caret()));
+  if (b.edit.has_selection())
+    n->set_selection(chars(b.edit.sel_start()), chars(b.edit.sel_end()));
+  else
+    n->set_selection(0, 0);
+  std::uint16_t states = a11y::state::FOCUSABLE | a11y::state::EDITABLE;
+  if (look.multiline) states |= a11y::state::MULTI_LINE;
+  if (active) states |= a11y::state::FOCUSED;
+  n->set_states(states);
+  n->set_bounds({bb.Min.x, bb.Min.y, bb.GetWidth(), bb.GetHeight()});
+}
+
 void handle_mouse(Box& b, bool hovered, bool active, ImVec2 text_origin, bool extend) {
   ImGuiIO& io = ImGui::GetIO();
   text::TextLayout& layout = b.edit.layout();
@@ -258,7 +345,7 @@ bool text_box(const Column& col, const TextBox& look, std::string& bound) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   Box& b = box_for(look.id);
   const ImGuiID id = window->GetID(look.id);
-  bool changed = false;
+  bool changed = !look.read_only && take_reader_requests(b, look, bound);
   if (b.pending_text) {
     bound = std::move(*b.pending_text);
     b.pending_text.reset();
@@ -270,6 +357,10 @@ bool text_box(const Column& col, const TextBox& look, std::string& bound) {
     changed = true;
   }
   if (b.pending_caret) b.edit.set_caret(*std::exchange(b.pending_caret, std::nullopt));
+  if (b.pending_selection) {
+    const auto [anchor, caret] = *std::exchange(b.pending_selection, std::nullopt);
+    b.edit.select(anchor, caret);
+  }
 
   const ImGuiStyle& style = ImGui::GetStyle();
   const float px = pt(static_cast<float>(look.size));
@@ -354,6 +445,7 @@ bool text_box(const Column& col, const TextBox& look, std::string& bound) {
   dl->PopClipRect();
   boxes().drawn.push_back(describe(look.id, b, shown_layout, bb.Min, bb.Max,
                                    hint ? origin : text_at, look.size, !look.read_only));
+  if (!look.read_only) report_box(b, look, bound, bb, active);
   return changed;
 }
 
