@@ -48,8 +48,8 @@ TEST_F(AppTest, RunDurationAndGlitchFromTheTwoBytes) {
     float duration;
     bool glitch;
   } cases[] = {
-      {0, 0, 0.5f, true},    // shortest run; glitch bytes 0..2 glitch
-      {255, 1, 1.6f, true},  // longest run, exactly 1.6f
+      {0, 0, 0.5f, true},           // shortest run; glitch bytes 0..2 glitch
+      {255, 1, 1.6f, true},         // longest run, exactly 1.6f
       {127, 2, 1.0478431f, true},   // 0.5 + 1.1 × 127/255
       {127, 3, 1.0478431f, false},  // 3 is the limit
       {10, 255, 0.5431373f, false},

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "a11y.hpp"
-#include "ui_services.hpp"
 #include "theme.hpp"
+#include "ui_services.hpp"
 
 namespace ui {
 

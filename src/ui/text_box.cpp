@@ -253,7 +253,8 @@ bool take_reader_requests(Box& b, const TextBox& look, std::string& bound) {
 // one a character), caret and selection in characters, focus and place.
 void report_box(const Box& b, const TextBox& look, const std::string& bound, const ImRect& bb,
                 bool active) {
-  a11y::Node* n = a11y::report(look.id, look.password ? a11y::Role::PasswordText : a11y::Role::Text);
+  a11y::Node* n =
+      a11y::report(look.id, look.password ? a11y::Role::PasswordText : a11y::Role::Text);
   if (!n) return;
   n->set_name(look.name ? look.name : "");
   const auto chars = [&](std::size_t byte) {

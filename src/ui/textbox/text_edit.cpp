@@ -203,23 +203,19 @@ void TextEdit::del(bool word) {
 }
 
 bool TextEdit::undo() {
-  if (undo_.empty()) return false;
-  redo_.push_back({text_, caret_, anchor_});
-  Snapshot s = std::move(undo_.back());
-  undo_.pop_back();
-  text_ = std::move(s.text);
-  caret_ = s.caret;
-  anchor_ = s.anchor;
-  typing_ = false;
-  goal_x_ = -1;
-  return true;
+  return step_history(undo_, redo_);
+}
+bool TextEdit::redo() {
+  return step_history(redo_, undo_);
 }
 
-bool TextEdit::redo() {
-  if (redo_.empty()) return false;
-  undo_.push_back({text_, caret_, anchor_});
-  Snapshot s = std::move(redo_.back());
-  redo_.pop_back();
+// Undo and redo are one move between the two histories: the present goes on
+// one, the newest of the other becomes the present.
+bool TextEdit::step_history(std::vector<Snapshot>& from, std::vector<Snapshot>& to) {
+  if (from.empty()) return false;
+  to.push_back({text_, caret_, anchor_});
+  Snapshot s = std::move(from.back());
+  from.pop_back();
   text_ = std::move(s.text);
   caret_ = s.caret;
   anchor_ = s.anchor;

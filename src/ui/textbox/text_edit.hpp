@@ -78,6 +78,7 @@ class TextEdit {
   void sync();
   std::size_t boundary(std::size_t i);  // the cluster boundary at or before i
   std::size_t forward(std::size_t i);   // at or after i
+  bool step_history(std::vector<Snapshot>& from, std::vector<Snapshot>& to);
 
   std::string text_;
   std::size_t caret_ = 0, anchor_ = 0;
