@@ -1,7 +1,7 @@
 // The boxes' frame work: activation and focus as Dear ImGui's own text
 // fields do it, keys and characters from its io, the picture re-made only
-// when what it shows changes, then selection, picture and caret on the draw
-// list.
+// when what it shows changes (on the worker when its glyphs may be cold),
+// then selection, picture and caret on the draw list.
 #include "text_box.hpp"
 
 #include <imgui_internal.h>
