@@ -1,11 +1,17 @@
 // The text engine on a 250-character text in seven scripts: one keystroke
 // in the input box (the edit, the layout, the picture and its upload as the
 // box makes them), the same with the texture service's copy left out, and
-// the first layout and picture of a text whose faces are cold.
+// the first layout and picture of a text whose faces are cold; the frame that
+// takes a paste of 250 colour emoji never drawn before, with the boxes'
+// worker off and on.
 #include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <thread>
 
 #include "engine.hpp"
 #include "harness.hpp"
+#include "text_box.hpp"
 #include "text_edit.hpp"
 #include "text_picture.hpp"
 
@@ -44,6 +50,7 @@ void BM_KeystrokeFrame(benchmark::State& st) {
   h.read_back = false;
   h.state.screen = app::Screen::Main;
   h.state.input = mixed_text();
+  if (st.range(1)) ui::set_text_box_worker([] {});
   h.frames(2);
   h.click_item("##input");
   h.frames(2);
@@ -59,9 +66,15 @@ void BM_KeystrokeFrame(benchmark::State& st) {
     }
     h.frame();
   }
-  st.SetLabel(st.range(0) ? "keystroke" : "idle");
+  ui::release_text_boxes();
+  st.SetLabel(std::string(st.range(0) ? "keystroke" : "idle") +
+              (st.range(1) ? ", worker" : ", no worker"));
 }
-BENCHMARK(BM_KeystrokeFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeFrame)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // The engine alone: insert a character, lay out, paint the box's picture.
 void BM_KeystrokeEngine(benchmark::State& st) {
@@ -97,6 +110,49 @@ void BM_ColdText(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_ColdText)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// 250 distinct colour emoji.
+std::string cold_emoji() {
+  std::string s;
+  char buf[5] = {};
+  for (unsigned first : {0x1F600u, 0x1F910u})
+    for (unsigned c = first; c < first + (first == 0x1F600u ? 80 : 170); ++c) {
+      ImTextCharToUtf8(buf, c);
+      s += buf;
+    }
+  return s;
+}
+
+// The frame that takes a paste of 250 distinct colour emoji into the input
+// box, their face opened (as the start-up worker does) but no glyph of them
+// rendered yet. Glyphs stay cached for the process, so one iteration a run:
+// scripts/measure-cold-paste runs it in fresh processes.
+void BM_ColdPasteFrame(benchmark::State& st) {
+  Harness h;
+  h.read_back = false;
+  h.state.screen = app::Screen::Main;
+  {
+    text::TextLayout warm;  // the face found and opened, nothing painted
+    warm.configure(13, 0, false);
+    warm.set_text("\U0001F600\U0001F44D\U0001F3FD");
+    benchmark::DoNotOptimize(warm.height());
+  }
+  std::atomic<int> painted{0};
+  if (st.range(0)) ui::set_text_box_worker([&] { painted.fetch_add(1); });
+  h.frames(2);
+  h.click_item("##input");
+  h.frames(2);
+  const std::string text = cold_emoji();
+  h.clipboard.copy_elsewhere(text);
+  ImGui::GetIO().KeyCtrl = true;
+  ImGui::GetIO().KeysDown[ImGuiKey_V] = true;
+  for (auto _ : st) h.frame();
+  ImGui::GetIO().KeysDown[ImGuiKey_V] = false;
+  ImGui::GetIO().KeyCtrl = false;
+  while (st.range(0) && painted.load() == 0) std::this_thread::yield();  // the worker's picture
+  st.SetLabel(st.range(0) ? "worker" : "no worker");
+}
+BENCHMARK(BM_ColdPasteFrame)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

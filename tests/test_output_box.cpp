@@ -2,11 +2,15 @@
 // colours and on its side of the box; a picture is made once per text; and
 // texts that broke the old engine (1-bit CJK strikes, more glyphs than an
 // atlas holds, piles of combining marks, a mark on a trailing space) draw
-// inside their box. Run under AddressSanitizer by `make sanitize`.
+// inside their box; a text of cold glyphs is painted off the frame and shows
+// when ready. Run under AddressSanitizer by `make sanitize`.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "harness.hpp"
 #include "text_box.hpp"
@@ -213,6 +217,131 @@ TEST_F(OutputBox, MarkOnATrailingSpaceIsDrawn) {
   h.frame();
   // An acute at this size covers about two pixels.
   EXPECT_GT(ink("##output").coverage, plain + 255);
+}
+
+// 250 distinct colour emoji: faces and bitmaps the process has not used, or
+// barely, whose first rendering takes longer than a frame.
+std::string cold_emoji() {
+  std::string s;
+  char buf[5] = {};
+  const auto add = [&](unsigned first, unsigned last) {
+    for (unsigned c = first; c <= last; ++c) {
+      ImTextCharToUtf8(buf, c);
+      s += buf;
+    }
+  };
+  add(0x1F600, 0x1F64F);  // emoticons: 80
+  add(0x1F910, 0x1F9B9);  // supplemental symbols and pictographs: 170
+  return s;
+}
+
+// The input box with the worker on: what each frame drew and the box's view.
+class ColdPicture : public OutputBox {
+ protected:
+  void SetUp() override {
+    OutputBox::SetUp();
+    ui::set_text_box_worker([this] { wakes.fetch_add(1); });
+    ASSERT_TRUE(h.click_item("##input"));
+    h.frames(2);
+  }
+  ImTextureID texture() const {
+    const ui::DrawnBox* b = box("##input");
+    return b ? b->texture : nullptr;
+  }
+  // Pixels of a hue: colour glyphs have them, grey text and hints have none.
+  int colourful() const {
+    int n = 0;
+    if (const ImTextureID t = texture())
+      for (std::size_t i = 0; i + 3 < h.textures.live.at(t).pixels.size(); i += 4) {
+        const unsigned char* p = &h.textures.live.at(t).pixels[i];
+        if (p[3] >= 64 && std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 60) ++n;
+      }
+    return n;
+  }
+  // One frame once the worker has been heard from `after` times, so what it
+  // painted is taken; false if it never is within a generous bound.
+  bool frames_until_painted(int after) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (wakes.load() < after) {
+      if (std::chrono::steady_clock::now() > give_up) return false;
+      std::this_thread::yield();
+    }
+    h.frame();
+    return true;
+  }
+  void view_is(const std::string& text, std::size_t caret) const {
+    const auto v = ui::text_box_view("##input");
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ(v->text, text);
+    EXPECT_EQ(v->caret, caret);
+  }
+  void ctrl_down(ImGuiKey key) {
+    ImGui::GetIO().KeyCtrl = true;
+    ImGui::GetIO().KeysDown[key] = true;
+  }
+  void keys_up() {
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyCtrl = false;
+    for (ImGuiKey k : {ImGuiKey_V, ImGuiKey_Z}) io.KeysDown[k] = false;
+  }
+
+  std::atomic<int> wakes{0};
+};
+
+TEST_F(ColdPicture, ShowsTheLastPictureUntilTheWorkerIsDone) {
+  const std::string text = cold_emoji();
+  const ImTextureID before = texture();
+  ASSERT_NE(before, nullptr) << "the hint";
+  EXPECT_EQ(colourful(), 0);
+  const std::size_t live = h.textures.live.size();
+
+  h.set_clipboard(text);
+  ctrl_down(ImGuiKey_V);
+  h.frame();
+  EXPECT_EQ(texture(), before) << "the frame that takes the paste is not held up by it";
+  view_is(text, text.size());
+  keys_up();
+
+  // The frames a loop would draw meanwhile; then one each time the worker wakes it.
+  h.frames(2);
+  for (int heard = 1; texture() == before && heard <= 3; ++heard)
+    ASSERT_TRUE(frames_until_painted(heard));
+  ASSERT_NE(texture(), before);
+  EXPECT_EQ(h.textures.live.size(), live) << "the hint's picture is returned";
+  EXPECT_GT(colourful(), 2000) << "the emoji, in colour";
+  view_is(text, text.size());
+  const int made = h.textures.created;
+  h.frames(3);
+  EXPECT_EQ(h.textures.created, made) << "painted once, nothing queued again";
+
+  // A keystroke on the painted text is warm: drawn in its own frame.
+  h.press_key(ImGuiKey_Backspace);
+  view_is(text.substr(0, text.size() - 4), text.size() - 4);
+  EXPECT_EQ(h.textures.created, made + 1) << "in the frame of the keystroke";
+  EXPECT_EQ(h.textures.live.size(), live);
+}
+
+// Taken back before the worker is done: its picture is stale and never shows.
+TEST_F(ColdPicture, AStalePictureIsDropped) {
+  h.type("ab");
+  const ImTextureID typed = texture();
+  const std::size_t live = h.textures.live.size();
+
+  h.set_clipboard(cold_emoji());
+  ctrl_down(ImGuiKey_V);
+  h.frame();
+  EXPECT_EQ(texture(), typed);
+  keys_up();
+  ctrl_down(ImGuiKey_Z);
+  h.frame();
+  keys_up();
+  view_is("ab", 2);
+
+  ASSERT_TRUE(frames_until_painted(1));
+  h.frames(2);
+  view_is("ab", 2);
+  EXPECT_EQ(colourful(), 0) << "the pasted picture came too late to show";
+  EXPECT_EQ(h.textures.live.size(), live);
 }
 
 }  // namespace

@@ -165,6 +165,8 @@ struct Toolkit {
     create_renderer_objects();
     ui::set_font_services(&textures);
     ui::set_text_box_services(&textures);
+    // Safe from any thread: it wakes the loop blocked in wait_for_events.
+    ui::set_text_box_worker([] { glfwPostEmptyEvent(); });
     ui::build_fonts(scale);
     malloc_trim(0);  // the atlas builder's scratch memory goes back to the system
     ui::setup_style();

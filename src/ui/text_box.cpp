@@ -1,7 +1,7 @@
 // The boxes' frame work: activation and focus as Dear ImGui's own text
 // fields do it, keys and characters from its io, the picture re-made only
-// when what it shows changes, then selection, picture and caret on the draw
-// list.
+// when what it shows changes (on the worker when its glyphs may be cold),
+// then selection, picture and caret on the draw list.
 #include "text_box.hpp"
 
 #include <imgui_internal.h>
@@ -14,6 +14,7 @@
 
 #include "a11y.hpp"
 #include "layout.hpp"
+#include "painter.hpp"
 #include "text_edit.hpp"
 #include "text_picture.hpp"
 #include "theme.hpp"
@@ -36,8 +37,10 @@ struct Box {
   text::TextEdit edit;
   std::unique_ptr<text::TextLayout> hint;  // made when a hint first shows
   ImTextureID texture = nullptr;
-  Shown shown;
-  float scroll_x = 0;  // one-line boxes: pixels of text scrolled out to the left
+  Shown shown;            // what the texture shows
+  std::uint64_t job = 0;  // the picture on its way from the worker; 0 for none
+  Shown queued;           // what that one will show
+  float scroll_x = 0;     // one-line boxes: pixels of text scrolled out to the left
   bool dragging = false;
   std::optional<std::string> pending_text;
   std::optional<std::size_t> pending_caret;
@@ -47,6 +50,8 @@ struct Box {
 
 struct Boxes {
   TextureService* textures = nullptr;
+  std::unique_ptr<text::Painter> painter;  // null: every picture is painted in the frame
+  std::uint64_t jobs = 0;
   std::map<std::string, std::unique_ptr<Box>, std::less<>> boxes;
   std::vector<DrawnBox> drawn;
   bool window_focused = true;
@@ -153,19 +158,66 @@ text::Rgba to_rgba(ImU32 c) {
           static_cast<std::uint8_t>(c >> IM_COL32_A_SHIFT)};
 }
 
-// Re-makes the picture if what it shows changed.
-void update_picture(Box& b, const text::TextLayout& layout, Shown want) {
-  if (b.texture && want == b.shown) return;
-  Boxes& all = boxes();
-  if (!all.textures) return;
-  const text::Picture pic =
-      text::paint(layout, want.width, want.height, want.dx, want.dy, to_rgba(want.color));
+// Whether the glyphs of `want` are warm: its text is the last picture's with
+// at most a keystroke's worth inserted (a typed or composed character, an
+// emoji sequence), at the same size. Anything larger may bring glyphs never
+// rendered, whose first rendering can take longer than a frame.
+bool keystroke_away(const Shown& last, const Shown& want) {
+  if (want.hint || want.masked) return true;             // the hint's Latin and the bullets
+  if (last.px != 0 && last.px != want.px) return false;  // 0: nothing shown yet
+  constexpr std::size_t KEYSTROKE_BYTES = 32;
+  const std::string_view a = last.text, b = want.text;
+  const std::size_t n = std::min(a.size(), b.size());
+  std::size_t head = 0;
+  while (head < n && a[head] == b[head]) ++head;
+  std::size_t tail = 0;
+  while (tail < n - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) ++tail;
+  return b.size() - head - tail <= KEYSTROKE_BYTES;
+}
+
+void show(Box& b, const text::Picture& pic, Shown shown) {
+  TextureService& textures = *boxes().textures;
   ImTextureID fresh = nullptr;
   if (!pic.rgba.empty())
-    fresh = all.textures->create(PixelFormat::Rgba32, pic.width, pic.height, pic.rgba.data());
-  if (b.texture) all.textures->destroy(b.texture);
+    fresh = textures.create(PixelFormat::Rgba32, pic.width, pic.height, pic.rgba.data());
+  if (b.texture) textures.destroy(b.texture);
   b.texture = fresh;
-  b.shown = std::move(want);
+  b.shown = std::move(shown);
+}
+
+// Re-makes the picture if what it shows changed: in the frame when its
+// glyphs are warm, otherwise on the worker while the last picture stays.
+void update_picture(std::string_view id, Box& b, const text::TextLayout& layout, Shown want) {
+  Boxes& all = boxes();
+  if (!all.textures) return;
+  if (b.job && want == b.queued) return;  // on its way
+  if (b.texture && want == b.shown) {
+    b.job = 0;  // back to what shows: whatever the worker brings is stale
+    return;
+  }
+  if (all.painter && !keystroke_away(b.shown, want)) {
+    b.job = ++all.jobs;
+    b.queued = want;
+    all.painter->submit({std::string(id), b.job, want.text, want.px, want.wrap, want.masked,
+                         want.width, want.height, want.dx, want.dy, to_rgba(want.color)});
+    return;
+  }
+  b.job = 0;
+  show(b, text::paint(layout, want.width, want.height, want.dx, want.dy, to_rgba(want.color)),
+       std::move(want));
+}
+
+// Pictures the worker finished, shown if their box still waits for them.
+void take_painted() {
+  Boxes& all = boxes();
+  if (!all.painter) return;
+  for (text::Painted& p : all.painter->take()) {
+    auto it = all.boxes.find(p.key);
+    if (it == all.boxes.end() || it->second->job != p.number) continue;
+    Box& b = *it->second;
+    b.job = 0;
+    show(b, p.picture, std::move(b.queued));
+  }
 }
 
 DrawnBox describe(std::string_view id, const Box& b, const text::TextLayout& layout, ImVec2 min,
@@ -321,8 +373,13 @@ void set_text_box_services(TextureService* textures) {
   boxes().textures = textures;
 }
 
+void set_text_box_worker(std::function<void()> wake) {
+  boxes().painter = std::make_unique<text::Painter>(std::move(wake));
+}
+
 void release_text_boxes() {
   Boxes& all = boxes();
+  all.painter.reset();  // first: nothing it finishes may reach a texture after this
   for (auto& [id, b] : all.boxes)
     if (b->texture && all.textures) all.textures->destroy(b->texture);
   all.boxes.clear();
@@ -331,6 +388,7 @@ void release_text_boxes() {
 
 void begin_text_box_frame() {
   boxes().drawn.clear();
+  take_painted();
 }
 
 void set_window_focused(bool focused) {
@@ -420,7 +478,7 @@ bool text_box(const Column& col, const TextBox& look, std::string& bound) {
              width,
              height,
              hint ? ImGui::GetColorU32(ImGuiCol_TextDisabled) : look.color};
-  update_picture(b, shown_layout, std::move(want));
+  update_picture(look.id, b, shown_layout, std::move(want));
 
   ImDrawList* dl = window->DrawList;
   ImGui::RenderFrame(bb.Min, bb.Max, ImGui::GetColorU32(ImGuiCol_FrameBg), true,

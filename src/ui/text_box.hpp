@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,8 +19,13 @@ namespace ui {
 
 // Where the boxes' pictures go; null drops them. Set before the first box.
 void set_text_box_services(TextureService* textures);
-// Returns every picture's texture and forgets the boxes (before the renderer
-// goes away).
+// From here on, a picture whose text is more than a keystroke away from the
+// box's last one is painted on a worker thread, the last picture showing
+// meanwhile; `wake` asks for a frame once one is ready and must be safe to
+// call from any thread. Without it every picture is painted in its frame.
+void set_text_box_worker(std::function<void()> wake);
+// Stops the worker, returns every picture's texture and forgets the boxes
+// (before the renderer goes away).
 void release_text_boxes();
 // At the start of a frame: forgets what the last frame drew.
 void begin_text_box_frame();

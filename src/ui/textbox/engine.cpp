@@ -22,6 +22,11 @@ bool started_up() {
   return !g_ready.valid() || g_ready.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
+void wait_for_start_up() {
+  const std::shared_future<void> ready = g_ready;  // a copy of its own: called off the frame thread
+  if (ready.valid()) ready.wait();
+}
+
 PangoFontMap* font_map() {
   if (t_private) return t_private;
   if (!g_map) {

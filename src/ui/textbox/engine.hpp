@@ -19,6 +19,8 @@ inline constexpr const char* FAMILY = "Hack";
 void set_start_up(std::shared_future<void> ready);
 // Whether the start-up work is done (or there is none), without waiting.
 bool started_up();
+// Blocks until it is (a worker thread about to make its own font map).
+void wait_for_start_up();
 
 // The frame thread's font map, made on first use.
 PangoFontMap* font_map();
