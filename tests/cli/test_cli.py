@@ -346,6 +346,9 @@ class Isolation(Files):
         k = self.key_file("k\n")
         trace = self.path / "trace"
         env = env_without_display(DISPLAY=":0")
+        # LeakSanitizer cannot run in a traced process (a sanitized build
+        # aborts at exit); the untraced tests check these commands for leaks.
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
         for args, data in [(["encode", "--key-file", k], b"traced"),
                            (["decode", "--key-file", k], codec("encode", "k", b"traced"))]:
             with self.subTest(args[0]):
