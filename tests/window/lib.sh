@@ -219,9 +219,14 @@ copy_output() {
 
 # Replaces the key box's text by pasting it (xdotool's typing can drop
 # characters on a loaded machine; the clipboard cannot).
+# The key box keeps its distance to the action row, which a grown input box
+# moves down: the box is found from where that row is now.
 paste_into_key() {
   set_clipboard "$1"
-  paste_into_box $KEY_X $KEY_Y "$KEY_BOX"
+  local shift=$(($(actions_bottom) - ACTIONS_BOTTOM))
+  # shellcheck disable=SC2086
+  set -- $KEY_BOX
+  paste_into_box $KEY_X $((KEY_Y + shift)) "$1 $(($2 + shift)) $3 $4"
 }
 
 # True while a run shows its progress strip, or once its output box is there:
@@ -231,6 +236,7 @@ run_visible() { [ "$(pixel 41 $RUN_Y)" != "10,10,10" ]; }
 
 # The row just under ENCODE: the input box above it grows with a long text,
 # wrapped at the box's width, and moves the rows below down.
+ACTIONS_BOTTOM=294  # with an input box of four rows or fewer
 actions_bottom() {
   local y=$ENCODE_Y
   while [ "$(pixel 60 $y)" != "53,94,74" ] && [ $y -lt 420 ]; do y=$((y + 1)); done

@@ -39,9 +39,12 @@ scenario_long_message() {
   start_app
   skip_splash
   # 250 characters that barely compress: the message is far longer than 250
-  # and must survive being pasted back whole.
-  local text
-  text=$(set +o pipefail; head -c 4000 /dev/urandom | LC_ALL=C tr -dc 'A-Za-z0-9 ,.;:!?()+-' | head -c 250)
+  # and must survive being pasted back whole. Five lines: the input box grows
+  # and moves the key box and the buttons down.
+  local text line
+  text=$(set +o pipefail; head -c 4000 /dev/urandom | LC_ALL=C tr -dc 'A-Za-z0-9 ,.;:!?()+-' | head -c 246)
+  [ ${#text} = 246 ] || fail "could not make a 246-character text"
+  text=$(for line in 0 1 2 3 4; do printf '%s\n' "${text:line*50:50}"; done)
   [ ${#text} = 250 ] || fail "could not make a 250-character text"
   round_trip "$text" "long"
 }
