@@ -1,12 +1,14 @@
 // The text engine on a 250-character text in seven scripts: one keystroke
 // in the input box (the edit, the layout, the picture and its upload as the
 // box makes them), the same with the texture service's copy left out, and
-// the first layout and picture of a text whose faces are cold; the frame that
-// takes a paste of 250 colour emoji never drawn before, with the boxes'
+// the first layout and picture of a text whose faces are cold; the longest
+// frame of a paste of 250 colour emoji never drawn before, with the boxes'
 // worker off and on.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "engine.hpp"
@@ -123,11 +125,15 @@ std::string cold_emoji() {
   return s;
 }
 
-// The frame that takes a paste of 250 distinct colour emoji into the input
-// box, their face opened (as the start-up worker does) but no glyph of them
-// rendered yet. Glyphs stay cached for the process, so one iteration a run:
+// A paste of 250 distinct colour emoji into the input box, their face opened
+// (as the start-up worker does) but no glyph of them drawn yet: every frame
+// from the paste to the frame that shows their picture, as the loop draws
+// them (one each time the worker wakes it). The time is the longest of those
+// frames; "frames" counts them and "shown_ms" is the wait until the picture.
+// Glyphs stay cached for the process, so one iteration a run:
 // scripts/measure-cold-paste runs it in fresh processes.
 void BM_ColdPasteFrame(benchmark::State& st) {
+  using Clock = std::chrono::steady_clock;
   Harness h;
   h.read_back = false;
   h.state.screen = app::Screen::Main;
@@ -137,22 +143,52 @@ void BM_ColdPasteFrame(benchmark::State& st) {
     warm.set_text("\U0001F600\U0001F44D\U0001F3FD");
     benchmark::DoNotOptimize(warm.height());
   }
-  std::atomic<int> painted{0};
-  if (st.range(0)) ui::set_text_box_worker([&] { painted.fetch_add(1); });
+  std::atomic<int> wakes{0};
+  if (st.range(0)) ui::set_text_box_worker([&] { wakes.fetch_add(1); });
   h.frames(2);
   h.click_item("##input");
   h.frames(2);
+  const auto picture = [] {
+    for (const auto& b : ui::drawn_text_boxes())
+      if (b.id == "##input") return b.texture;
+    return ImTextureID{};
+  };
+  const ImTextureID before = picture();
   const std::string text = cold_emoji();
   h.clipboard.copy_elsewhere(text);
-  ImGui::GetIO().KeyCtrl = true;
-  ImGui::GetIO().KeysDown[ImGuiKey_V] = true;
-  for (auto _ : st) h.frame();
-  ImGui::GetIO().KeysDown[ImGuiKey_V] = false;
-  ImGui::GetIO().KeyCtrl = false;
-  while (st.range(0) && painted.load() == 0) std::this_thread::yield();  // the worker's picture
+  double longest = 0, shown = 0;
+  int frames = 0;
+  for (auto _ : st) {
+    const auto start = Clock::now();
+    const auto timed_frame = [&] {
+      const auto t0 = Clock::now();
+      h.frame();
+      longest = std::max(longest, std::chrono::duration<double>(Clock::now() - t0).count());
+      ++frames;
+    };
+    ImGui::GetIO().KeyCtrl = true;
+    ImGui::GetIO().KeysDown[ImGuiKey_V] = true;
+    timed_frame();
+    ImGui::GetIO().KeysDown[ImGuiKey_V] = false;
+    ImGui::GetIO().KeyCtrl = false;
+    for (int heard = 1; picture() == before && heard <= 4; ++heard) {
+      while (wakes.load() < heard) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      timed_frame();
+    }
+    shown = std::chrono::duration<double>(Clock::now() - start).count();
+    st.SetIterationTime(longest);
+  }
+  if (picture() == before) st.SkipWithError("the pasted picture never showed");
+  st.counters["frames"] = frames;
+  st.counters["shown_ms"] = shown * 1000;
   st.SetLabel(st.range(0) ? "worker" : "no worker");
 }
-BENCHMARK(BM_ColdPasteFrame)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColdPasteFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

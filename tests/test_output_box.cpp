@@ -299,7 +299,7 @@ TEST_F(ColdPicture, ShowsTheLastPictureUntilTheWorkerIsDone) {
   ctrl_down(ImGuiKey_V);
   h.frame();
   EXPECT_EQ(texture(), before) << "the frame that takes the paste is not held up by it";
-  view_is(text, text.size());
+  view_is("", 0);  // taken once the worker has measured its glyphs
   keys_up();
 
   // The frames a loop would draw meanwhile; then one each time the worker wakes it.
@@ -321,6 +321,21 @@ TEST_F(ColdPicture, ShowsTheLastPictureUntilTheWorkerIsDone) {
   EXPECT_EQ(h.textures.live.size(), live);
 }
 
+// Typing while a paste waits for the worker: the paste comes first, then the
+// keys, whether or not the worker is done by then.
+TEST_F(ColdPicture, KeysPressedMeanwhileComeAfterThePaste) {
+  h.type("ab");
+  const std::string text = cold_emoji().substr(0, 240 * 4);  // room for "ab" and "x"
+  h.set_clipboard(text);
+  ctrl_down(ImGuiKey_V);
+  h.frame();
+  keys_up();
+  h.type("x");
+  view_is("ab" + text + "x", text.size() + 3);
+  h.press_key(ImGuiKey_Backspace);
+  view_is("ab" + text, text.size() + 2);
+}
+
 // Taken back before the worker is done: its picture is stale and never shows.
 TEST_F(ColdPicture, AStalePictureIsDropped) {
   h.type("ab");
@@ -330,18 +345,34 @@ TEST_F(ColdPicture, AStalePictureIsDropped) {
   h.set_clipboard(cold_emoji());
   ctrl_down(ImGuiKey_V);
   h.frame();
-  EXPECT_EQ(texture(), typed);
   keys_up();
+  ASSERT_TRUE(frames_until_painted(1));  // measured: the text is taken, its picture asked for
+  EXPECT_EQ(texture(), typed);
   ctrl_down(ImGuiKey_Z);
   h.frame();
   keys_up();
   view_is("ab", 2);
 
-  ASSERT_TRUE(frames_until_painted(1));
+  ASSERT_TRUE(frames_until_painted(2));
   h.frames(2);
   view_is("ab", 2);
   EXPECT_EQ(colourful(), 0) << "the pasted picture came too late to show";
   EXPECT_EQ(h.textures.live.size(), live);
+}
+
+// A decoded message of cold glyphs: the output box keeps what it showed until
+// the worker has measured the new text, then shows it whole.
+TEST_F(ColdPicture, TheOutputBoxTakesAColdTextOnceMeasured) {
+  h.state.output = "before";
+  h.frame();
+  ASSERT_EQ(shown("##output"), "before");
+  const std::string text = cold_emoji();
+  h.state.output = text;
+  h.frame();
+  EXPECT_EQ(shown("##output"), "before") << "the frame is not held up by the new glyphs";
+  for (int heard = 1; shown("##output") != text && heard <= 3; ++heard)
+    ASSERT_TRUE(frames_until_painted(heard));
+  EXPECT_EQ(shown("##output"), text);
 }
 
 }  // namespace

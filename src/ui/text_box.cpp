@@ -45,6 +45,11 @@ struct Box {
   std::optional<std::string> pending_text;
   std::optional<std::size_t> pending_caret;
   std::optional<std::pair<std::size_t, std::size_t>> pending_selection;  // anchor, caret
+  // A text whose glyphs may be cold waits until the worker has laid it out
+  // once: a paste into an editable box, a new text in a read-only one.
+  std::optional<std::string> held_paste;
+  std::string warming;         // the text the worker lays out, or last laid out
+  std::uint64_t warm_job = 0;  // that request; 0 once it is done
   ImGuiID imgui_id = 0;
 };
 
@@ -92,12 +97,59 @@ std::string filter_paste(std::string_view s, bool multiline) {
   return out;
 }
 
+// How many bytes `to` has that `from` does not, around their common head
+// and tail: what one edit inserted.
+std::size_t inserted_bytes(std::string_view from, std::string_view to) {
+  const std::size_t n = std::min(from.size(), to.size());
+  std::size_t head = 0;
+  while (head < n && from[head] == to[head]) ++head;
+  std::size_t tail = 0;
+  while (tail < n - head && from[from.size() - 1 - tail] == to[to.size() - 1 - tail]) ++tail;
+  return to.size() - head - tail;
+}
+
+// A keystroke's worth of text (a typed or composed character, an emoji
+// sequence) brings few glyphs; anything larger may bring many never drawn,
+// whose first measuring and rendering take longer than a frame.
+constexpr std::size_t KEYSTROKE_BYTES = 32;
+
+// Whether the box may take `to` in place of `from` in this frame: few new
+// bytes, or the worker has laid `to` out once, so its glyphs are measured.
+// Otherwise asks the worker to (once) and says no.
+bool warm_enough(std::string_view id, Box& b, std::string_view from, const std::string& to,
+                 float px) {
+  Boxes& all = boxes();
+  if (!all.painter || inserted_bytes(from, to) <= KEYSTROKE_BYTES) return true;
+  // ASCII is the program's own outline face, quick to measure even cold: an
+  // armoured message shows in the frame its run ends.
+  if (std::all_of(to.begin(), to.end(), [](char c) { return (c & 0x80) == 0; })) return true;
+  if (b.warming == to) return b.warm_job == 0;
+  b.warming = to;
+  b.warm_job = ++all.jobs;
+  text::PaintJob job{.kind = text::PaintJob::Kind::Warm,
+                     .key = std::string(id),
+                     .number = b.warm_job,
+                     .text = to,
+                     .px = px};
+  all.painter->submit(std::move(job));
+  return false;
+}
+
+bool any_key_pressed() {
+  const ImGuiIO& io = ImGui::GetIO();
+  for (int k = 0; k < IM_ARRAYSIZE(io.KeysDown); ++k)
+    if (ImGui::IsKeyPressed(k, true)) return true;
+  return !io.InputQueueCharacters.empty();
+}
+
 // Keys, characters and the clipboard while the box has the keyboard.
 // Returns whether the text changed.
-bool handle_keys(Box& b, const TextBox& look, bool& deactivate) {
+bool handle_keys(Box& b, const TextBox& look, float px, bool& deactivate) {
   ImGuiIO& io = ImGui::GetIO();
   text::TextEdit& e = b.edit;
   const std::string before = e.text();
+  // Keys pressed while a paste waits for the worker come after it, in order.
+  if (b.held_paste && any_key_pressed()) e.paste(*std::exchange(b.held_paste, std::nullopt));
   const bool ctrl = io.KeyCtrl, shift = io.KeyShift;
   const bool editable = !look.read_only;
   using text::Move;
@@ -126,8 +178,13 @@ bool handle_keys(Box& b, const TextBox& look, bool& deactivate) {
       e.erase_selection();
     }
     if (pressed(ImGuiKey_V) && editable && look.clipboard)
-      if (const auto pasted = look.clipboard->text())
-        e.paste(filter_paste(*pasted, look.multiline));
+      if (const auto pasted = look.clipboard->text()) {
+        std::string text = filter_paste(*pasted, look.multiline);
+        if (look.password || warm_enough(look.id, b, {}, text, px))
+          e.paste(text);
+        else
+          b.held_paste = std::move(text);
+      }
     if (pressed(ImGuiKey_Z) && editable) shift ? e.redo() : e.undo();
     if (pressed(ImGuiKey_Y) && editable) e.redo();
   } else if (editable && !io.InputQueueCharacters.empty()) {
@@ -159,20 +216,11 @@ text::Rgba to_rgba(ImU32 c) {
 }
 
 // Whether the glyphs of `want` are warm: its text is the last picture's with
-// at most a keystroke's worth inserted (a typed or composed character, an
-// emoji sequence), at the same size. Anything larger may bring glyphs never
-// rendered, whose first rendering can take longer than a frame.
+// at most a keystroke's worth inserted, at the same size.
 bool keystroke_away(const Shown& last, const Shown& want) {
   if (want.hint || want.masked) return true;             // the hint's Latin and the bullets
   if (last.px != 0 && last.px != want.px) return false;  // 0: nothing shown yet
-  constexpr std::size_t KEYSTROKE_BYTES = 32;
-  const std::string_view a = last.text, b = want.text;
-  const std::size_t n = std::min(a.size(), b.size());
-  std::size_t head = 0;
-  while (head < n && a[head] == b[head]) ++head;
-  std::size_t tail = 0;
-  while (tail < n - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) ++tail;
-  return b.size() - head - tail <= KEYSTROKE_BYTES;
+  return inserted_bytes(last.text, want.text) <= KEYSTROKE_BYTES;
 }
 
 void show(Box& b, const text::Picture& pic, Shown shown) {
@@ -198,8 +246,9 @@ void update_picture(std::string_view id, Box& b, const text::TextLayout& layout,
   if (all.painter && !keystroke_away(b.shown, want)) {
     b.job = ++all.jobs;
     b.queued = want;
-    all.painter->submit({std::string(id), b.job, want.text, want.px, want.wrap, want.masked,
-                         want.width, want.height, want.dx, want.dy, to_rgba(want.color)});
+    all.painter->submit({text::PaintJob::Kind::Paint, std::string(id), b.job, want.text, want.px,
+                         want.wrap, want.masked, want.width, want.height, want.dx, want.dy,
+                         to_rgba(want.color)});
     return;
   }
   b.job = 0;
@@ -213,8 +262,13 @@ void take_painted() {
   if (!all.painter) return;
   for (text::Painted& p : all.painter->take()) {
     auto it = all.boxes.find(p.key);
-    if (it == all.boxes.end() || it->second->job != p.number) continue;
+    if (it == all.boxes.end()) continue;
     Box& b = *it->second;
+    if (p.kind == text::PaintJob::Kind::Warm) {
+      if (b.warm_job == p.number) b.warm_job = 0;
+      continue;
+    }
+    if (b.job != p.number) continue;
     b.job = 0;
     show(b, p.picture, std::move(b.queued));
   }
@@ -410,10 +464,16 @@ bool text_box(const Column& col, const TextBox& look, std::string& bound) {
     b.pending_text.reset();
     changed = true;
   }
-  b.edit.set_text(bound);        // an edit from outside; nothing when it is the box's own
-  if (b.edit.text() != bound) {  // broken UTF-8, mended
-    bound = b.edit.text();
-    changed = true;
+  const float px = pt(static_cast<float>(look.size));
+  // A read-only box keeps its last text until the new one's glyphs are warm.
+  const bool held = look.read_only && b.edit.text() != bound &&
+                    !warm_enough(look.id, b, b.edit.text(), bound, px);
+  if (!held) {
+    b.edit.set_text(bound);        // an edit from outside; nothing when it is the box's own
+    if (b.edit.text() != bound) {  // broken UTF-8, mended
+      bound = b.edit.text();
+      changed = true;
+    }
   }
   if (b.pending_caret) b.edit.set_caret(*std::exchange(b.pending_caret, std::nullopt));
   if (b.pending_selection) {
@@ -422,11 +482,15 @@ bool text_box(const Column& col, const TextBox& look, std::string& bound) {
   }
 
   const ImGuiStyle& style = ImGui::GetStyle();
-  const float px = pt(static_cast<float>(look.size));
   const ImVec2 pad = style.FramePadding;
   const float inner_w = col.width - 2 * pad.x;
   text::TextLayout& layout = b.edit.layout();
   layout.configure(px, look.multiline ? inner_w : 0, look.password);
+  if (b.held_paste && b.warm_job == 0 && b.warming == *b.held_paste) {
+    b.edit.paste(*std::exchange(b.held_paste, std::nullopt));
+    bound = b.edit.text();
+    changed = true;
+  }
 
   // At least min_rows lines of the labels' height, growing with the text so
   // the box never scrolls vertically.
@@ -449,7 +513,7 @@ bool text_box(const Column& col, const TextBox& look, std::string& bound) {
   handle_mouse(b, hovered, active, origin, g.IO.KeyShift);
   if (active) {
     bool deactivate = false;
-    if (handle_keys(b, look, deactivate)) {
+    if (handle_keys(b, look, px, deactivate)) {
       bound = b.edit.text();
       changed = true;
     }

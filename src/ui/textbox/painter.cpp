@@ -25,8 +25,9 @@ Painter::~Painter() {
 void Painter::submit(PaintJob job) {
   {
     std::lock_guard lock(mutex_);
-    auto same = std::find_if(queue_.begin(), queue_.end(),
-                             [&](const PaintJob& j) { return j.key == job.key; });
+    auto same = std::find_if(queue_.begin(), queue_.end(), [&](const PaintJob& j) {
+      return j.key == job.key && j.kind == job.kind;
+    });
     if (same != queue_.end())
       *same = std::move(job);
     else
@@ -61,8 +62,11 @@ void Painter::run() {
       TextLayout layout;
       layout.configure(job.px, job.wrap, job.masked);
       layout.set_text(job.text);
-      Painted out{std::move(job.key), job.number,
-                  paint(layout, job.width, job.height, job.dx, job.dy, job.color)};
+      Painted out{job.kind, std::move(job.key), job.number, {}};
+      if (job.kind == PaintJob::Kind::Warm)
+        layout.height();
+      else
+        out.picture = paint(layout, job.width, job.height, job.dx, job.dy, job.color);
       {
         std::lock_guard lock(mutex_);
         finished_.push_back(std::move(out));

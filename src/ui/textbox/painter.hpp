@@ -20,6 +20,10 @@ namespace text {
 
 // Everything a picture depends on, as the box's own layout was given it.
 struct PaintJob {
+  // Warm lays the text out and paints nothing: its glyphs' measures are then
+  // cached for every thread, so the frame thread's own layout of it is quick.
+  enum class Kind { Paint, Warm };
+  Kind kind = Kind::Paint;
   std::string key;           // the box
   std::uint64_t number = 0;  // which request of that box, so a stale picture is known
   std::string text;
@@ -31,6 +35,7 @@ struct PaintJob {
 };
 
 struct Painted {
+  PaintJob::Kind kind = PaintJob::Kind::Paint;
   std::string key;
   std::uint64_t number = 0;
   Picture picture;
@@ -45,7 +50,8 @@ class Painter {
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;
 
-  // Replaces any job of the same box still waiting: only the newest counts.
+  // Replaces any job of the same box and kind still waiting: only the newest
+  // counts.
   void submit(PaintJob job);
   // The pictures finished since the last call, oldest first.
   std::vector<Painted> take();
@@ -56,7 +62,7 @@ class Painter {
   std::function<void()> done_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<PaintJob> queue_;  // at most one a box
+  std::deque<PaintJob> queue_;  // at most one a box and kind
   std::vector<Painted> finished_;
   bool stop_ = false;
   std::thread worker_;
