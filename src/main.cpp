@@ -2,6 +2,7 @@
 // object the shell drives.
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "app_state.hpp"
 #include "cipher.hpp"
@@ -37,6 +38,14 @@ struct BrindovaApp final : platform::Application {
     ui::render(state, *clipboard, g_opener, request);
   }
   void focus_lost() override { state.focus_lost(); }
+  // The first codec call in a process pays for zstd's and OpenSSL's lazy
+  // set-up; pay it on a worker while the splash shows, not in a run's last
+  // frame nor before the first.
+  void first_frame_shown() override {
+    codec_start = std::jthread([] { cipher::warm_up(); });
+  }
+
+  std::jthread codec_start;  // last: joined before the rest goes
 };
 
 [[noreturn]] void fatal(const char* message, const std::string& description) {
@@ -67,9 +76,6 @@ int main(int argc, char** argv) {
   return platform::run_shell("Brindova", window, [](GLFWwindow* w) {
     // The splash clock starts here, before anything else is built.
     auto state = app::AppState::create(g_clock.now(), g_clock, g_random);
-    // The first codec call in a process pays for zstd's and OpenSSL's lazy
-    // set-up; pay it now, while the splash shows, not in a run's last frame.
-    cipher::warm_up();
     std::string clipboard_error;
     auto clipboard = platform::open_clipboard(w, clipboard_error);
     if (!clipboard) fatal("Failed to initialize clipboard", clipboard_error);

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "accessibility.hpp"
@@ -229,6 +230,7 @@ void run_frames(GLFWwindow* window, Toolkit& toolkit, Application& app,
   auto last_frame = Clock::now();
   auto asked_at = last_frame;  // when the last frame filled `request`
   ui::FrameRequest request{.immediate = true};
+  bool first = true;
   while (!glfwWindowShouldClose(window)) {
     const auto now = Clock::now();
     std::optional<double> wake_in;
@@ -260,7 +262,10 @@ void run_frames(GLFWwindow* window, Toolkit& toolkit, Application& app,
     accessibility.frame_drawn();
     asked_at = Clock::now();
     present(window);
-    toolkit.text_start.start(toolkit.scale);
+    if (std::exchange(first, false)) {
+      toolkit.text_start.start(toolkit.scale);
+      app.first_frame_shown();
+    }
   }
 }
 

@@ -36,6 +36,9 @@ class Application {
   virtual void draw(ui::FrameRequest& request) = 0;
   // The window lost the input focus; called before the next update.
   virtual void focus_lost() = 0;
+  // Once, after the first frame is on screen: work the first frame need not
+  // wait for.
+  virtual void first_frame_shown() {}
 };
 
 // Called once before the first frame with the window; returns the application
