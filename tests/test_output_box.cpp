@@ -282,7 +282,7 @@ class ColdPicture : public OutputBox {
   void keys_up() {
     ImGuiIO& io = ImGui::GetIO();
     io.KeyCtrl = false;
-    for (ImGuiKey k : {ImGuiKey_V, ImGuiKey_Z}) io.KeysDown[k] = false;
+    for (ImGuiKey k : {ImGuiKey_A, ImGuiKey_V, ImGuiKey_Z}) io.KeysDown[k] = false;
   }
 
   std::atomic<int> wakes{0};
@@ -319,6 +319,25 @@ TEST_F(ColdPicture, ShowsTheLastPictureUntilTheWorkerIsDone) {
   view_is(text.substr(0, text.size() - 4), text.size() - 4);
   EXPECT_EQ(h.textures.created, made + 1) << "in the frame of the keystroke";
   EXPECT_EQ(h.textures.live.size(), live);
+}
+
+// A paste of a character or two, in a script the box has not drawn yet,
+// shows in its own frame: few glyphs are quick to measure and paint, cold.
+TEST_F(ColdPicture, AShortPasteShowsInItsOwnFrame) {
+  for (const std::string text :
+       {"\u0633\u0644\u0627\u0645", "\u4f60\u597d", "\U0001F44D\U0001F3FD"}) {
+    const ImTextureID before = texture();
+    h.set_clipboard(text);
+    ctrl_down(ImGuiKey_A);
+    h.frame();
+    keys_up();
+    ctrl_down(ImGuiKey_V);
+    h.frame();
+    keys_up();
+    view_is(text, text.size());
+    EXPECT_NE(texture(), before) << text;
+    EXPECT_EQ(wakes.load(), 0) << "nothing went to the worker";
+  }
 }
 
 // Typing while a paste waits for the worker: the paste comes first, then the
