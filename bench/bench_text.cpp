@@ -113,6 +113,47 @@ void BM_ColdText(benchmark::State& st) {
 }
 BENCHMARK(BM_ColdText)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The frame thread's first use of each warmed script after the start-up
+// work, as the window does it: that work done on a worker in a font map of
+// its own (0) or in the frame thread's (1). One fresh process a measurement
+// (scripts/measure-cold-paste runs them); the time is the longest of the
+// frames that type one character of each script into the input box.
+void BM_FirstScriptFrame(benchmark::State& st) {
+  using Clock = std::chrono::steady_clock;
+  std::thread([&] {
+    const auto warm = [] {
+      text::TextLayout l;
+      l.configure(13, 0, false);
+      l.set_text(text::WARM_TEXT);
+      benchmark::DoNotOptimize(l.height());
+    };
+    st.range(0) ? text::with_frame_font_map(warm) : text::with_private_font_map(warm);
+  }).join();
+  Harness h;
+  h.read_back = false;
+  h.state.screen = app::Screen::Main;
+  h.frames(2);
+  h.click_item("##input");
+  h.frames(2);
+  double longest = 0;
+  for (auto _ : st) {
+    for (const char* c :
+         {"a", "\u0633", "\u05e9", "\u0928", "\u0e2a", "\u4f60", "\uc548", "\U0001F600"}) {
+      const auto t0 = Clock::now();
+      h.type(c);
+      longest = std::max(longest, std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    st.SetIterationTime(longest);
+  }
+  st.SetLabel(st.range(0) ? "frame's map" : "own map");
+}
+BENCHMARK(BM_FirstScriptFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // 250 distinct colour emoji.
 std::string cold_emoji() {
   std::string s;

@@ -13,13 +13,6 @@
 namespace platform {
 namespace {
 
-// One line of the scripts a message is most often written in, so their
-// faces are found and opened before anyone types.
-constexpr const char* WARM_TEXT =
-    "Latin \u00e9 \u0391\u03b2 \u0416\u044f \u0633\u0644\u0627\u0645 \u05e9\u05dc\u05d5\u05dd "
-    "\u0928\u092e\u0938\u094d\u0924\u0947 \u0e2a\u0e27\u0e31\u0e2a \u4f60\u597d \uc548\ub155 "
-    "\U0001F600\U0001F44D\U0001F3FD";
-
 // The face as a file fontconfig can open: a memory file of the embedded copy,
 // so the boxes use the same face as the labels whatever is installed.
 int add_app_font(std::span<const unsigned char> font) {
@@ -47,7 +40,7 @@ int add_app_font(std::span<const unsigned char> font) {
 void warm_up(float scale) {
   text::TextLayout layout;
   layout.configure(13 * scale, 0, false);
-  layout.set_text(WARM_TEXT);
+  layout.set_text(text::WARM_TEXT);
   layout.height();
 }
 
@@ -62,9 +55,10 @@ void TextStart::start(float scale) {
   worker_ = std::thread([this, scale, done = std::move(done_)]() mutable {
     FcInit();
     fd_ = add_app_font(font_);
-    // Its own font map: Pango's objects stay on the thread that made them,
-    // what is shared is fontconfig's configuration and the faces' files.
-    text::with_private_font_map([scale] { warm_up(scale); });
+    // The frame thread's own map, which it takes over once this is done: a
+    // map of the worker's own would leave the frame thread to open every
+    // face and fallback list again at its first use of each script.
+    text::with_frame_font_map([scale] { warm_up(scale); });
     done.set_value();
   });
 }

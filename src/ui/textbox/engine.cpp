@@ -9,7 +9,7 @@ namespace text {
 namespace {
 
 std::shared_future<void> g_ready;
-PangoFontMap* g_map = nullptr;
+std::atomic<PangoFontMap*> g_map = nullptr;  // written by the start-up worker
 thread_local PangoFontMap* t_private = nullptr;
 
 }  // namespace
@@ -29,11 +29,10 @@ void wait_for_start_up() {
 
 PangoFontMap* font_map() {
   if (t_private) return t_private;
-  if (!g_map) {
-    if (g_ready.valid()) g_ready.wait();
-    g_map = pango_cairo_font_map_new();
-  }
-  return g_map;
+  if (PangoFontMap* m = g_map.load(std::memory_order_acquire)) return m;
+  if (g_ready.valid()) g_ready.wait();
+  if (!g_map.load(std::memory_order_acquire)) g_map.store(pango_cairo_font_map_new());
+  return g_map.load(std::memory_order_acquire);
 }
 
 namespace {
@@ -76,9 +75,16 @@ void with_private_font_map(const std::function<void()>& work) {
   t_private = nullptr;
 }
 
+void with_frame_font_map(const std::function<void()>& work) {
+  PangoFontMap* m = pango_cairo_font_map_new();
+  t_private = m;
+  work();
+  t_private = nullptr;
+  g_map.store(m, std::memory_order_release);
+}
+
 void release_font_map() {
-  if (g_map) g_object_unref(g_map);
-  g_map = nullptr;
+  if (PangoFontMap* m = g_map.exchange(nullptr)) g_object_unref(m);
 }
 
 }  // namespace text
