@@ -9,6 +9,7 @@
 #include "cli.hpp"
 #include "clipboard.hpp"
 #include "icon.hpp"
+#include "os_random.hpp"
 #include "render.hpp"
 #include "shell.hpp"
 #include "system.hpp"
@@ -19,7 +20,7 @@ extern "C" const unsigned char brindova_icon_png_end[];
 namespace {
 
 platform::SteadyClock g_clock;
-platform::OsRandom g_random;
+app::OsRandom g_random;
 platform::XdgOpener g_opener;
 
 struct BrindovaApp final : platform::Application {

@@ -60,7 +60,6 @@ struct Accessibility::Impl final : ui::a11y::Observer {
   Display* display = nullptr;
   std::vector<GPollFD> fds;
   std::vector<pollfd> polled;
-  bool window_focused = false;
 
   static AtkObject* object(const Node& n) { return static_cast<AtkObject*>(n.peer); }
 
@@ -144,11 +143,10 @@ struct Accessibility::Impl final : ui::a11y::Observer {
     return requested;
   }
 
-  void frame_drawn(GLFWwindow* window) {
+  void frame_drawn(bool focused) {
     tree.end_frame(*this);
-    const bool focused = glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0;
-    if (focused != window_focused) {
-      window_focused = focused;
+    if (focused != ctx.window_focused) {
+      ctx.window_focused = focused;
       atk_object_notify_state_change(ctx.frame, ATK_STATE_ACTIVE, focused);
       g_signal_emit_by_name(ctx.frame, focused ? "activate" : "deactivate");
     }
@@ -209,8 +207,8 @@ bool Accessibility::wait_events(double seconds) {
   return false;
 }
 
-void Accessibility::frame_drawn() {
-  if (impl_) impl_->frame_drawn(impl_->ctx.window);
+void Accessibility::frame_drawn(bool window_focused) {
+  if (impl_) impl_->frame_drawn(window_focused);
 }
 
 }  // namespace platform

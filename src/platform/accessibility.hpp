@@ -20,15 +20,15 @@ class Accessibility {
   Accessibility(const Accessibility&) = delete;
   Accessibility& operator=(const Accessibility&) = delete;
 
-  bool active() const { return impl_ != nullptr; }
-
   // Waits for window events or bus messages for at most `seconds` (< 0: as
   // long as it takes, 0: not at all), then handles them. True when a screen
   // reader asked for something the next frame must apply.
   bool wait_events(double seconds);
 
-  // After each frame: tells the bus what the frame changed.
-  void frame_drawn();
+  // After each frame: tells the bus what the frame changed, and the window's
+  // focus as the shell's focus callback last reported it (asking the server
+  // each frame would be a round trip per frame).
+  void frame_drawn(bool window_focused);
 
  private:
   struct Impl;

@@ -15,8 +15,6 @@ using ui::a11y::Node;
 using ui::a11y::Request;
 
 Context* g_ctx = nullptr;
-std::string g_app_name;
-std::string g_title;
 
 struct NodeObject {
   AtkObject parent;
@@ -261,8 +259,7 @@ void frame_class_init(gpointer klass, gpointer) {
     for (AtkStateType s : {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_VISIBLE,
                            ATK_STATE_SHOWING, ATK_STATE_RESIZABLE})
       atk_state_set_add_state(set, s);
-    if (glfwGetWindowAttrib(g_ctx->window, GLFW_FOCUSED))
-      atk_state_set_add_state(set, ATK_STATE_ACTIVE);
+    if (g_ctx->window_focused) atk_state_set_add_state(set, ATK_STATE_ACTIVE);
     return set;
   };
   k->get_index_in_parent = [](AtkObject*) { return 0; };
@@ -324,8 +321,6 @@ const Types& types() {
   return t;
 }
 
-}  // namespace
-
 AtkRole role_of(ui::a11y::Role role) {
   using R = ui::a11y::Role;
   switch (role) {
@@ -346,6 +341,8 @@ AtkRole role_of(ui::a11y::Role role) {
   }
   return ATK_ROLE_UNKNOWN;
 }
+
+}  // namespace
 
 AtkObject* new_node_object(Node& node) {
   using R = ui::a11y::Role;
@@ -368,8 +365,6 @@ void forget_node(AtkObject* object) {
 
 void install(Context& context, const char* app_name, const std::string& title) {
   g_ctx = &context;
-  g_app_name = app_name;
-  g_title = title;
   const Types& t = types();
   // ATK's window and text interfaces must exist by name before the bridge
   // listens for their signals.
@@ -378,10 +373,10 @@ void install(Context& context, const char* app_name, const std::string& title) {
 
   context.root = ATK_OBJECT(g_object_new(t.root, nullptr));
   atk_object_set_role(context.root, ATK_ROLE_APPLICATION);
-  atk_object_set_name(context.root, g_app_name.c_str());
+  atk_object_set_name(context.root, app_name);  // ATK keeps a copy
   context.frame = ATK_OBJECT(g_object_new(t.frame, nullptr));
   atk_object_set_role(context.frame, ATK_ROLE_FRAME);
-  atk_object_set_name(context.frame, g_title.c_str());
+  atk_object_set_name(context.frame, title.c_str());
   atk_object_set_parent(context.frame, context.root);
 
   auto* util = static_cast<AtkUtilClass*>(g_type_class_ref(ATK_TYPE_UTIL));

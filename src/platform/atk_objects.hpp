@@ -15,13 +15,15 @@ struct GLFWwindow;
 
 namespace platform::atk {
 
-// What the objects read: the tree, the window for positions, and where a
-// request from the bus is noted so the frame loop draws a frame for it.
+// What the objects read: the tree, the window for positions and its focus,
+// and where a request from the bus is noted so the frame loop draws a frame
+// for it.
 struct Context {
   ui::a11y::Tree* tree = nullptr;
   GLFWwindow* window = nullptr;
   AtkObject* root = nullptr;
   AtkObject* frame = nullptr;
+  bool window_focused = false;  // as the frame loop last told it
   bool requested = false;
 };
 
@@ -34,7 +36,5 @@ void uninstall();
 AtkObject* new_node_object(ui::a11y::Node& node);
 // The node is gone: the object answers as defunct from now on.
 void forget_node(AtkObject* object);
-
-AtkRole role_of(ui::a11y::Role role);
 
 }  // namespace platform::atk

@@ -41,6 +41,7 @@ void owe_frames() {
 }
 
 bool g_focus_lost = false;  // until the application has been told
+bool g_window_focused = false;
 
 // Dear ImGui 1.86 reads keys as state, once per frame: a key pressed and
 // released between two frames (a fast typist, a macro, a remote desktop)
@@ -80,6 +81,7 @@ void feed_queued_input(GLFWwindow* w) {
 }
 
 void install_wake_callbacks(GLFWwindow* w) {
+  g_window_focused = glfwGetWindowAttrib(w, GLFW_FOCUSED) != 0;
   // Installed before Dear ImGui's own, which chain to these.
   glfwSetMouseButtonCallback(w, [](GLFWwindow*, int, int, int) { owe_frames(); });
   glfwSetCursorPosCallback(w, [](GLFWwindow*, double, double) { owe_frames(); });
@@ -87,7 +89,8 @@ void install_wake_callbacks(GLFWwindow* w) {
   glfwSetScrollCallback(w, [](GLFWwindow*, double, double) { owe_frames(); });
   glfwSetWindowFocusCallback(w, [](GLFWwindow*, int focused) {
     owe_frames();
-    ui::set_window_focused(focused != 0);
+    g_window_focused = focused != 0;
+    ui::set_window_focused(g_window_focused);
     if (!focused) g_focus_lost = true;
   });
   glfwSetWindowSizeCallback(w, [](GLFWwindow*, int, int) { owe_frames(); });
@@ -259,7 +262,7 @@ void run_frames(GLFWwindow* window, Toolkit& toolkit, Application& app,
     ImGui::NewFrame();
     request = {};
     app.draw(request);
-    accessibility.frame_drawn();
+    accessibility.frame_drawn(g_window_focused);
     asked_at = Clock::now();
     present(window);
     if (std::exchange(first, false)) {

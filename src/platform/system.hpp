@@ -2,7 +2,6 @@
 #pragma once
 
 #include "app_state.hpp"
-#include "os_random.hpp"
 #include "ui_services.hpp"
 
 namespace platform {
@@ -11,8 +10,6 @@ class SteadyClock final : public app::Clock {
  public:
   app::TimePoint now() const override { return std::chrono::steady_clock::now(); }
 };
-
-using OsRandom = app::OsRandom;
 
 // Starts xdg-open with the address as its one argument, never through a
 // shell, and reaps it off the GUI thread.

@@ -57,8 +57,7 @@ class Owner {
     chunk_ = static_cast<std::size_t>(std::max(4096L, XMaxRequestSize(d_) * 4 - 1024));
   }
 
-  // False once the thread should end.
-  bool run_commands();
+  void run_commands();
   void handle(XEvent& e);
   // Milliseconds until the nearest deadline, -1 when there is none; drops
   // what is overdue.

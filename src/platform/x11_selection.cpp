@@ -65,7 +65,7 @@ Time Owner::server_time() {
   return e.xproperty.time;
 }
 
-bool Owner::run_commands() {
+void Owner::run_commands() {
   std::deque<Command> commands;
   {
     std::lock_guard lock(shared_.mutex);
@@ -88,7 +88,6 @@ bool Owner::run_commands() {
         break;
     }
   }
-  return !quitting();
 }
 
 void Owner::own(const Offer& offer) {
@@ -185,13 +184,13 @@ void serve(Display* display, Window window, Shared& shared, int wake) {
   Owner owner(display, window, shared);
   for (;;) {
     install_error_handler();
-    const bool go_on = owner.run_commands();
+    owner.run_commands();
     while (XPending(display) > 0) {
       XEvent e;
       XNextEvent(display, &e);
       owner.handle(e);
     }
-    if (!go_on || owner.quitting()) break;
+    if (owner.quitting()) break;
     pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {wake, POLLIN, 0}};
     poll(fds, 2, owner.expire());
     char drain[64];

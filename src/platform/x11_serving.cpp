@@ -2,6 +2,7 @@
 // the text targets, the secret hint, MULTIPLE, and incremental transfers for
 // texts larger than one request.
 #include <X11/Xatom.h>
+#include <string.h>  // explicit_bzero
 
 #include <algorithm>
 #include <climits>
@@ -12,10 +13,15 @@ namespace platform::x11 {
 namespace {
 
 // The text as Latin-1, or nothing when it has a character beyond U+00FF or is
-// not valid UTF-8.
-std::optional<std::string> to_latin1(std::string_view utf8) {
+// not valid UTF-8. It may be a secret: the working copy is wiped, the result
+// is wiped when let go.
+std::optional<Bytes> to_latin1(std::string_view utf8) {
   std::string out;
-  out.reserve(utf8.size());
+  out.reserve(utf8.size());  // never moves, so one wipe covers it
+  const auto done = [&out](std::optional<Bytes> result) {
+    explicit_bzero(out.data(), out.size());
+    return result;
+  };
   for (std::size_t i = 0; i < utf8.size(); ++i) {
     const auto c = static_cast<unsigned char>(utf8[i]);
     if (c < 0x80) {
@@ -24,10 +30,10 @@ std::optional<std::string> to_latin1(std::string_view utf8) {
                (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
       out.push_back(static_cast<char>(((c & 0x03) << 6) | (utf8[++i] & 0x3F)));
     } else {
-      return std::nullopt;
+      return done(std::nullopt);
     }
   }
-  return out;
+  return done(make_bytes(out));
 }
 
 }  // namespace
@@ -56,11 +62,10 @@ void Owner::answer(const XSelectionRequestEvent& r) {
 
 bool Owner::convert(Window requestor, Atom target, Atom property) {
   const Offer& offer = *owned_;
-  const auto latin1 = to_latin1(*offer.text);
   if (target == atoms_[TARGETS]) {
     std::vector<Atom> targets = {atoms_[TARGETS],     atoms_[MULTIPLE],        atoms_[TIMESTAMP],
                                  atoms_[UTF8_STRING], atoms_[TEXT_PLAIN_UTF8], atoms_[TEXT]};
-    if (latin1) targets.push_back(XA_STRING);
+    if (to_latin1(*offer.text)) targets.push_back(XA_STRING);
     if (offer.secret) targets.push_back(atoms_[PASSWORD_HINT]);
     XChangeProperty(d_, requestor, property, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(targets.data()),
@@ -81,8 +86,10 @@ bool Owner::convert(Window requestor, Atom target, Atom property) {
     send(requestor, property, target, offer.text);
     return true;
   }
-  if (target == XA_STRING && latin1) {
-    send(requestor, property, XA_STRING, make_bytes(*latin1));
+  if (target == XA_STRING) {
+    auto latin1 = to_latin1(*offer.text);
+    if (!latin1) return false;
+    send(requestor, property, XA_STRING, std::move(*latin1));
     return true;
   }
   if (target == atoms_[PASSWORD_HINT] && offer.secret) {
