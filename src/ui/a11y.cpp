@@ -97,7 +97,6 @@ Node& Tree::report(std::string_view id, Role role) {
     found->role = role;
   }
   found->seen = frame_;
-  found->section = section_;
   drawn_[section_].push_back(found);
   last_ = found;
   return *found;

@@ -40,7 +40,6 @@ inline constexpr std::uint16_t STATES = 1 << 5;
 
 struct Rect {
   float x = 0, y = 0, w = 0, h = 0;  // window pixels
-  bool operator==(const Rect&) const = default;
 };
 
 // The text edit of the last frame as one replaced range.
@@ -77,7 +76,6 @@ struct Node {
   std::uint16_t changes = 0;  // since the last end_frame
   TextEdit edit;              // valid while changes has TEXT
   std::uint64_t seen = 0;     // the frame that last reported it
-  int section = 0;
 };
 
 // Sections keep the reading order apart from the drawing order: the footer is

@@ -108,21 +108,24 @@ std::size_t inserted_bytes(std::string_view from, std::string_view to) {
   return to.size() - head - tail;
 }
 
-// A keystroke's worth of text (a typed or composed character, an emoji
-// sequence) brings few glyphs; anything larger may bring many never drawn,
-// whose first measuring and rendering take longer than a frame.
-constexpr std::size_t KEYSTROKE_BYTES = 32;
+// Whether `to` in place of `from` may bring glyphs never drawn, whose first
+// measuring and rendering take longer than a frame: more than a keystroke's
+// worth inserted (a typed or composed character, an emoji sequence), and not
+// all ASCII, which is the program's own outline face, quick even cold (an
+// armoured message shows in the frame its run ends).
+bool may_be_cold(std::string_view from, std::string_view to) {
+  constexpr std::size_t KEYSTROKE_BYTES = 32;
+  return inserted_bytes(from, to) > KEYSTROKE_BYTES &&
+         !std::all_of(to.begin(), to.end(), [](char c) { return (c & 0x80) == 0; });
+}
 
-// Whether the box may take `to` in place of `from` in this frame: few new
-// bytes, or the worker has laid `to` out once, so its glyphs are measured.
+// Whether the box may take `to` in place of `from` in this frame: its glyphs
+// are warm, or the worker has laid `to` out once, so they are measured.
 // Otherwise asks the worker to (once) and says no.
 bool warm_enough(std::string_view id, Box& b, std::string_view from, const std::string& to,
                  float px) {
   Boxes& all = boxes();
-  if (!all.painter || inserted_bytes(from, to) <= KEYSTROKE_BYTES) return true;
-  // ASCII is the program's own outline face, quick to measure even cold: an
-  // armoured message shows in the frame its run ends.
-  if (std::all_of(to.begin(), to.end(), [](char c) { return (c & 0x80) == 0; })) return true;
+  if (!all.painter || !may_be_cold(from, to)) return true;
   if (b.warming == to) return b.warm_job == 0;
   b.warming = to;
   b.warm_job = ++all.jobs;
@@ -215,12 +218,12 @@ text::Rgba to_rgba(ImU32 c) {
           static_cast<std::uint8_t>(c >> IM_COL32_A_SHIFT)};
 }
 
-// Whether the glyphs of `want` are warm: its text is the last picture's with
-// at most a keystroke's worth inserted, at the same size.
-bool keystroke_away(const Shown& last, const Shown& want) {
+// Whether the glyphs of `want` are warm after the last picture's, at the
+// same size.
+bool glyphs_warm(const Shown& last, const Shown& want) {
   if (want.hint || want.masked) return true;             // the hint's Latin and the bullets
   if (last.px != 0 && last.px != want.px) return false;  // 0: nothing shown yet
-  return inserted_bytes(last.text, want.text) <= KEYSTROKE_BYTES;
+  return !may_be_cold(last.text, want.text);
 }
 
 void show(Box& b, const text::Picture& pic, Shown shown) {
@@ -243,7 +246,7 @@ void update_picture(std::string_view id, Box& b, const text::TextLayout& layout,
     b.job = 0;  // back to what shows: whatever the worker brings is stale
     return;
   }
-  if (all.painter && !keystroke_away(b.shown, want)) {
+  if (all.painter && !glyphs_warm(b.shown, want)) {
     b.job = ++all.jobs;
     b.queued = want;
     all.painter->submit({text::PaintJob::Kind::Paint, std::string(id), b.job, want.text, want.px,
@@ -366,18 +369,13 @@ void report_box(const Box& b, const TextBox& look, const std::string& bound, con
   const auto chars = [&](std::size_t byte) {
     return static_cast<int>(utf8::count_chars(std::string_view(bound).substr(0, byte)));
   };
-  const int count = chars(bound.size());
   if (look.password) {
-    static constexpr std::string_view BULLET = "\u2022";
-    auto is_masked = [&](std::string_view t) {
-      if (t.size() != static_cast<std::size_t>(count) * BULLET.size()) return false;
-      for (std::size_t i = 0; i < t.size(); i += BULLET.size())
-        if (t.substr(i, BULLET.size()) != BULLET) return false;
-      return true;
-    };
-    if (!is_masked(n->text)) {  // built only when it differs: the node keeps its copy
+    // A password node only ever holds bullets, so its length tells whether
+    // it still matches; built only when it differs, as the node keeps a copy.
+    const std::size_t count = utf8::count_chars(bound);
+    if (n->text.size() != count * text::MASK_BULLET.size()) {
       std::string masked;
-      for (int i = 0; i < count; ++i) masked.append(BULLET);
+      for (std::size_t i = 0; i < count; ++i) masked.append(text::MASK_BULLET);
       n->set_text(masked);
     }
   } else {
@@ -522,7 +520,10 @@ bool text_box(const Column& col, const TextBox& look, std::string& bound) {
   if (!look.multiline) keep_caret_in_view(b, inner_w);
 
   // The picture: the text, or the hint while it is empty.
-  const bool hint = bound.empty() && look.hint;
+  // What the box holds: `bound` itself, or the last text while a new one
+  // waits for its glyphs, which the picture keeps showing meanwhile.
+  const std::string& held_text = b.edit.text();
+  const bool hint = held_text.empty() && look.hint;
   if (hint && !b.hint) b.hint = std::make_unique<text::TextLayout>();
   if (hint) {
     b.hint->configure(px, look.multiline ? inner_w : 0, false);
@@ -532,7 +533,7 @@ bool text_box(const Column& col, const TextBox& look, std::string& bound) {
   const float visible_h = std::max(0.0f, ImGui::GetIO().DisplaySize.y - bb.Min.y);
   const int width = static_cast<int>(std::ceil(bb.GetWidth()));
   const int height = static_cast<int>(std::ceil(std::min(bb.GetHeight(), visible_h)));
-  Shown want{hint ? std::string(look.hint) : bound,
+  Shown want{hint ? std::string(look.hint) : held_text,
              look.password,
              hint,
              px,

@@ -3,7 +3,6 @@
 #include <pango/pangocairo.h>
 
 #include <atomic>
-#include <chrono>
 
 namespace text {
 namespace {
@@ -16,10 +15,6 @@ thread_local PangoFontMap* t_private = nullptr;
 
 void set_start_up(std::shared_future<void> ready) {
   g_ready = std::move(ready);
-}
-
-bool started_up() {
-  return !g_ready.valid() || g_ready.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 void wait_for_start_up() {

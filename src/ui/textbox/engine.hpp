@@ -24,9 +24,8 @@ inline constexpr const char* WARM_TEXT =
 // Set before the first layout: the engine waits on it before fontconfig is
 // first used on this thread.
 void set_start_up(std::shared_future<void> ready);
-// Whether the start-up work is done (or there is none), without waiting.
-bool started_up();
-// Blocks until it is (a worker thread about to make its own font map).
+// Blocks until the start-up work is done, if there is any (a worker thread
+// about to make its own font map).
 void wait_for_start_up();
 
 // The frame thread's font map: the one the start-up work filled, or one made
