@@ -90,15 +90,19 @@ Result<std::string> seal_armoured(std::span<const std::uint8_t> body, const Deri
 
 }  // namespace detail
 
-Result<std::string> encode(std::string_view text, std::string_view key) {
-  auto body = prepare_body(text);
-  if (!body) return body.error();
+Result<std::string> encode_body(std::span<const std::uint8_t> body, std::string_view key) {
   detail::DerivedKey derived;
   detail::derive_key(key, derived);
   // A failing random source shares the kind of every other set-up failure.
-  return detail::seal_armoured(body.value(), derived, [](detail::Nonce& nonce) {
+  return detail::seal_armoured(body, derived, [](detail::Nonce& nonce) {
     return RAND_bytes(nonce.data(), static_cast<int>(nonce.size())) == 1;
   });
+}
+
+Result<std::string> encode(std::string_view text, std::string_view key) {
+  auto body = prepare_body(text);
+  if (!body) return body.error();
+  return encode_body(body.value(), key);
 }
 
 void warm_up() {
@@ -112,12 +116,16 @@ void warm_up() {
   if (auto frame = detail::seal(body.value(), key, nonce)) (void)detail::open_frame(*frame, key);
 }
 
+Result<std::string> decode_frame(std::span<const std::uint8_t> frame, std::string_view key) {
+  detail::DerivedKey derived;
+  detail::derive_key(key, derived);
+  return detail::open_frame(frame, derived);
+}
+
 Result<std::string> decode(std::string_view armoured, std::string_view key) {
   auto frame = text_to_frame(armoured);
   if (!frame) return frame.error();
-  detail::DerivedKey derived;
-  detail::derive_key(key, derived);
-  return detail::open_frame(frame.value(), derived);
+  return decode_frame(frame.value(), key);
 }
 
 }  // namespace cipher

@@ -99,11 +99,8 @@ std::optional<int> read_key(const Options& o, SecretText& key) {
   switch (o.key_source) {
     case KeySource::New: {
       app::OsRandom random;
-      key.text.reserve(MAX_KEY_BYTES);
-      std::string fresh = app::generate_key(random);
-      key.text.assign(fresh);
-      wipe(fresh);
-      return std::nullopt;  // generated keys are never empty
+      key.text = app::generate_key(random);  // moved in: no copy left behind
+      return std::nullopt;                   // generated keys are never empty
     }
     case KeySource::File: {
       const int fd = ::open(o.key_file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -168,22 +165,26 @@ int encode(const Options& o) {
   if (!utf8::is_valid(text.view())) return fail(EXIT_CODEC, "Input is not valid UTF-8.");
   // The codec's own checks before the key derivation, so an over-long text
   // is refused before anybody is asked for a key.
-  if (auto body = cipher::prepare_body(text.view()); !body) {
+  auto body = cipher::prepare_body(text.view());
+  if (!body) {
     const std::size_t chars = utf8::count_chars(text.view());
     return fail(body.error(), body.error().kind() == cipher::ErrorKind::InputTooLong
                                   ? "the text has " + std::to_string(chars) + " characters."
                                   : std::string());
   }
+  cipher::WipedBytes compressed;  // the text, only shorter
+  compressed.bytes = std::move(body.value());
 
   SecretText key;
   if (auto status = read_key(o, key)) return *status;
-  auto message = cipher::encode(text.view(), key.view());
+  auto message = cipher::encode_body(compressed.bytes, key.view());
   if (!message) return fail(message.error());
   if (o.key_source == KeySource::New) {
-    std::string line = "key: " + key.text + "\n";
-    const int error = write_all(STDERR_FILENO, line);
-    wipe(line);
-    if (error) return EXIT_IO;  // standard error itself is gone: nothing to tell
+    SecretText line;
+    line.text.reserve(key.text.size() + 6);  // never moves, so the wipe covers it
+    line.text.append("key: ").append(key.text).append("\n");
+    if (write_all(STDERR_FILENO, line.text))
+      return EXIT_IO;  // standard error itself is gone: nothing to tell
   }
   message.value() += '\n';
   return write_result(o, message.value(), 0666);
@@ -205,11 +206,12 @@ int decode(const Options& o) {
   while (!message.empty() && is_blank(message.front())) message.remove_prefix(1);
   while (!message.empty() && is_blank(message.back())) message.remove_suffix(1);
   // Malformed input is refused before anybody is asked for a key.
-  if (auto frame = cipher::text_to_frame(message); !frame) return fail(frame.error());
+  auto frame = cipher::text_to_frame(message);
+  if (!frame) return fail(frame.error());
 
   SecretText key;
   if (auto status = read_key(o, key)) return *status;
-  auto text = cipher::decode(message, key.view());
+  auto text = cipher::decode_frame(frame.value(), key.view());
   if (!text) return fail(text.error());
   WipeOnExit wipe_text{text.value()};
   return write_result(o, text.value(), 0600);
