@@ -156,6 +156,12 @@ const Case CASES[] = {
      [](TextEdit& e) { e.move(Move::LineStart, false); }, "abc\ndef", 4},
     {"up from the first line goes to the start", "abc\ndef", 2,
      [](TextEdit& e) { e.move(Move::Up, false); }, "abc\ndef", 0},
+    // Right-aligned lines of different widths: from the long line's left end
+    // (its logical end) down to the short line's left end, not its right.
+    {"down keeps the column across right-aligned lines",
+     "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd \u05d8\u05d5\u05d1\n\u05d0\u05d1", 24,
+     [](TextEdit& e) { e.move(Move::Down, false); },
+     "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd \u05d8\u05d5\u05d1\n\u05d0\u05d1", 29},
     // Typing in the middle of a full input, then the cut from outside: the
     // caret stays where it was, on a boundary of the shorter text.
     {"cut after typing in the middle", "abcdef", 3,

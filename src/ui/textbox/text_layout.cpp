@@ -265,8 +265,16 @@ std::size_t TextLayout::move_lines(std::size_t i, int dir, float goal_x) const {
   if (target < 0) return 0;
   if (target >= pango_layout_get_line_count(p_->layout)) return text_.size();
   PangoLayoutLine* l = pango_layout_get_line_readonly(p_->layout, target);
+  // The goal is in the layout's coordinates, a line's x_to_index in the
+  // line's own: a right-aligned line starts where its alignment put it.
+  PangoLayoutIter* it = pango_layout_get_iter(p_->layout);
+  for (int k = 0; k < target; ++k) pango_layout_iter_next_line(it);
+  PangoRectangle logical;
+  pango_layout_iter_get_line_extents(it, nullptr, &logical);
+  pango_layout_iter_free(it);
   int index = 0, trailing = 0;
-  pango_layout_line_x_to_index(l, static_cast<int>(goal_x * PANGO_SCALE), &index, &trailing);
+  pango_layout_line_x_to_index(l, static_cast<int>(goal_x * PANGO_SCALE) - logical.x, &index,
+                               &trailing);
   std::size_t b = static_cast<std::size_t>(index);
   for (; trailing > 0 && b < p_->shown.size(); --trailing)
     b = static_cast<std::size_t>(g_utf8_next_char(p_->shown.data() + b) - p_->shown.data());
