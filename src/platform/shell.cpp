@@ -48,7 +48,9 @@ bool g_window_focused = false;
 // would never be seen down, and in ctrl+v sent as ctrl down, v down, ctrl up,
 // v up the v would be seen without its ctrl. Key and character events queue
 // here and reach Dear ImGui in order, with at most one key press per frame,
-// so every press is seen with the modifiers that were down for it.
+// so every press is seen with the modifiers that were down for it; and a
+// release ends the frame when the same key's next press follows, which the
+// frame would otherwise see as the key held down.
 struct InputEvent {
   int key, scancode, action, mods;  // key < 0: a character
   unsigned codepoint;
@@ -76,6 +78,8 @@ void feed_queued_input(GLFWwindow* w) {
     }
     ImGui_ImplGlfw_KeyCallback(w, e.key, e.scancode, e.action, e.mods);
     if (e.action == GLFW_PRESS) break;  // the rest waits for the next frame
+    if (!g_input.empty() && g_input.front().key == e.key && g_input.front().action == GLFW_PRESS)
+      break;
   }
   if (!g_input.empty()) owe_frames();
 }

@@ -589,6 +589,17 @@ scenario_text_editing() {
   copy_input
   wait_until 5 clipboard_is "x" || fail "one Backspace and x left '$(get_clipboard)'"
 
+  # Presses of one key arriving together, as from a fast typist on a slow
+  # frame: each counts. The program is stopped while they are sent, so all
+  # three wait for the same frame; 30 ms apart, so none looks like the
+  # server's own key repeat.
+  paste_into_input "abcdef"
+  kill -STOP "$APP_PID"
+  xdotool key --delay 30 BackSpace BackSpace BackSpace
+  kill -CONT "$APP_PID"
+  copy_input
+  wait_until 5 clipboard_is "abc" || fail "three Backspaces at once left '$(get_clipboard)'"
+
   # Ten letters; a click 4.3 cells in is inside the fifth, nearer its left edge.
   paste_into_input "abcdefghij"
   click_at 320 20
