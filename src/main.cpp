@@ -2,6 +2,8 @@
 // object the shell drives.
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <optional>
 #include <thread>
 
 #include "app_state.hpp"
@@ -61,9 +63,11 @@ int main(int argc, char** argv) {
   // touches the display: nothing of the toolkit is set up on that path.
   if (argc > 1) return cli::run(argc, argv);
 
-  std::string error;
-  auto icon = platform::decode_icon({brindova_icon_png, brindova_icon_png_end}, error);
-  if (!icon) fatal("Failed to load icon", error);
+  // Decoded while the toolkit starts, which mostly waits on the X server.
+  std::string icon_error;
+  std::future<std::optional<platform::Icon>> decoding = std::async(std::launch::async, [&] {
+    return platform::decode_icon({brindova_icon_png, brindova_icon_png_end}, icon_error);
+  });
 
   const platform::WindowDescription window{
       .title = "Brindova \u2014 Ostmere Research",
@@ -72,7 +76,12 @@ int main(int argc, char** argv) {
       .min_width = 480,
       .min_height = 420,
       .resizable = true,
-      .icon = std::move(*icon),
+      .icon =
+          [&] {
+            std::optional<platform::Icon> icon = decoding.get();
+            if (!icon) fatal("Failed to load icon", icon_error);
+            return std::move(*icon);
+          },
   };
   return platform::run_shell("Brindova", window, [](GLFWwindow* w) {
     // The splash clock starts here, before anything else is built.

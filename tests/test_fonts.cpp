@@ -2,7 +2,9 @@
 // Latin-1 range.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
+#include <thread>
 
 #include "cipher.hpp"
 #include "fonts.hpp"
@@ -12,6 +14,35 @@
 namespace {
 
 using app::Screen;
+
+// The shell bakes the labels' atlas on a worker while the window is being
+// made, before any Dear ImGui context exists; the context made afterwards
+// takes it as it is, and only its upload is left for the frame thread.
+TEST(LabelAtlas, BakesOnAnotherThreadBeforeAnyContext) {
+  ASSERT_EQ(ImGui::GetCurrentContext(), nullptr);
+  auto atlas = std::make_unique<ImFontAtlas>();
+  std::thread([&atlas] { ui::bake_fonts(*atlas, 2.0f); }).join();
+  ASSERT_NE(atlas->TexPixelsAlpha8, nullptr);
+  const int width = atlas->TexWidth, height = atlas->TexHeight;
+
+  ImGuiContext* ctx = ImGui::CreateContext(atlas.get());
+  FakeTextures textures;
+  ui::set_font_services(&textures);
+  ui::upload_fonts(2.0f);
+  ASSERT_EQ(textures.live.size(), 1u);
+  const FakeTextures::Texture& uploaded = textures.live.begin()->second;
+  EXPECT_EQ(uploaded.format, ui::PixelFormat::Alpha8);
+  EXPECT_EQ(uploaded.width, width);
+  EXPECT_EQ(uploaded.height, height);
+  EXPECT_EQ(atlas->TexID, textures.live.begin()->first);
+  EXPECT_EQ(atlas->TexPixelsAlpha8, nullptr);  // the CPU copy is freed
+  EXPECT_FLOAT_EQ(ui::font(22)->FontSize, 44.0f);
+  EXPECT_EQ(ImGui::GetIO().FontDefault, ui::font(13));
+  EXPECT_FLOAT_EQ(ui::pt(10), 20.0f);
+  ui::release_fonts();
+  EXPECT_TRUE(textures.live.empty());
+  ImGui::DestroyContext(ctx);
+}
 
 std::set<char32_t> chars_of(const std::string& s) {
   std::set<char32_t> out;

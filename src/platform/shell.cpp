@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <future>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -109,16 +111,18 @@ float content_scale(GLFWwindow* w) {
 }
 
 // The OpenGL3 backend makes its own RGBA copy of the font atlas when it first
-// builds its shaders. It is handed a one-pixel atlas for that and its texture
-// is dropped: the program's atlases go through GlTextures instead.
+// builds its shaders. It is handed a one-pixel atlas of its own for that and
+// its texture is dropped: the program's atlases go through GlTextures instead.
 void create_renderer_objects() {
-  ImFontAtlas* fonts = ImGui::GetIO().Fonts;
-  fonts->TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(sizeof(unsigned int)));
-  fonts->TexPixelsRGBA32[0] = 0xFFFFFFFF;
-  fonts->TexWidth = fonts->TexHeight = 1;
+  ImFontAtlas one_pixel;
+  one_pixel.TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(sizeof(unsigned int)));
+  one_pixel.TexPixelsRGBA32[0] = 0xFFFFFFFF;
+  one_pixel.TexWidth = one_pixel.TexHeight = 1;
+  ImGuiIO& io = ImGui::GetIO();
+  ImFontAtlas* const labels = std::exchange(io.Fonts, &one_pixel);
   ImGui_ImplOpenGL3_CreateDeviceObjects();
   ImGui_ImplOpenGL3_DestroyFontsTexture();
-  fonts->ClearTexData();
+  io.Fonts = labels;
 }
 
 int fail() {
@@ -126,8 +130,16 @@ int fail() {
   return 1;
 }
 
+// The scale the window will open at, known before it opens: GLFW scales the
+// window to its monitor, and on X11 every monitor has the resources' scale.
+float monitor_scale() {
+  float x = 1, y = 1;
+  if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) glfwGetMonitorContentScale(monitor, &x, &y);
+  return std::max(1.0f, std::max(x, y));
+}
+
 // Setup window: sizes in points, the minimum scaled to the display, the icon.
-GLFWwindow* open_window(const char* app_name, const WindowDescription& desc) {
+GLFWwindow* open_window(const char* app_name, const WindowDescription& desc, const Icon& icon) {
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
   glfwWindowHint(GLFW_RESIZABLE, desc.resizable ? GLFW_TRUE : GLFW_FALSE);
@@ -141,24 +153,31 @@ GLFWwindow* open_window(const char* app_name, const WindowDescription& desc) {
   glfwSetWindowSizeLimits(window, static_cast<int>(std::lround(desc.min_width * scale)),
                           static_cast<int>(std::lround(desc.min_height * scale)), GLFW_DONT_CARE,
                           GLFW_DONT_CARE);
-  GLFWimage icon{desc.icon.width, desc.icon.height,
-                 const_cast<unsigned char*>(desc.icon.rgba.data())};
-  glfwSetWindowIcon(window, 1, &icon);
+  GLFWimage image{icon.width, icon.height, const_cast<unsigned char*>(icon.rgba.data())};
+  glfwSetWindowIcon(window, 1, &image);
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
   return window;
 }
 
+// The labels' atlas, baked at `scale`.
+struct BakedFonts {
+  std::unique_ptr<ImFontAtlas> atlas;
+  float scale = 1;
+};
+
 // Setup Dear ImGui: its backends, the input queue in front of them, fonts
 // and style at the window's scale. The services live as long as the toolkit.
 struct Toolkit {
+  std::unique_ptr<ImFontAtlas> atlas;  // outlives the context that uses it
   GlTextures textures;
   TextStart text_start{ui::main_font_data()};
   float scale = 1;
 
-  explicit Toolkit(GLFWwindow* window) : scale(content_scale(window)) {
+  Toolkit(GLFWwindow* window, BakedFonts fonts)
+      : atlas(std::move(fonts.atlas)), scale(content_scale(window)) {
     IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
+    ImGui::CreateContext(atlas.get());
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // nothing is saved between runs
     io.LogFilename = nullptr;
@@ -175,8 +194,11 @@ struct Toolkit {
     ui::set_text_box_services(&textures);
     // Safe from any thread: it wakes the loop blocked in wait_for_events.
     ui::set_text_box_worker([] { glfwPostEmptyEvent(); });
-    ui::build_fonts(scale);
-    malloc_trim(0);  // the atlas builder's scratch memory goes back to the system
+    if (fonts.scale == scale)
+      ui::upload_fonts(scale);
+    else
+      ui::build_fonts(scale);  // the window opened on a monitor of another scale
+    malloc_trim(0);            // the atlas builder's scratch memory goes back to the system
     ui::setup_style();
   }
   Toolkit(const Toolkit&) = delete;
@@ -281,13 +303,23 @@ void run_frames(GLFWwindow* window, Toolkit& toolkit, Application& app,
 int run_shell(const char* app_name, const WindowDescription& desc, const AppFactory& factory) {
   glfwSetErrorCallback(on_glfw_error);
   if (!glfwInit()) return fail();
-  GLFWwindow* window = open_window(app_name, desc);
+  const Icon icon = desc.icon();
+  // The X server and the GL driver take a while to make the window: the
+  // labels' atlas is baked meanwhile, on another core.
+  const float scale = monitor_scale();
+  std::future<BakedFonts> baking = std::async(std::launch::async, [scale] {
+    BakedFonts baked{std::make_unique<ImFontAtlas>(), scale};
+    ui::bake_fonts(*baked.atlas, scale);
+    return baked;
+  });
+  GLFWwindow* window = open_window(app_name, desc, icon);
   if (!window) {
+    baking.wait();
     glfwTerminate();
     return fail();
   }
   {
-    Toolkit toolkit(window);
+    Toolkit toolkit(window, baking.get());
     std::unique_ptr<Application> app = factory(window);
     Accessibility accessibility(window, app_name, desc.title);
     run_frames(window, toolkit, *app, accessibility);

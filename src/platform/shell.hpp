@@ -23,7 +23,9 @@ struct WindowDescription {
   float width, height;          // logical points
   float min_width, min_height;  // logical points
   bool resizable = true;
-  Icon icon;
+  // Asked for once, after the toolkit is up and before the window is made,
+  // so it can be decoded meanwhile; it may end the program instead.
+  std::function<Icon()> icon;
 };
 
 // What the shell runs each frame: first the core, then the screen.

@@ -47,14 +47,10 @@ void set_font_services(TextureService* textures) {
   fonts().textures = textures;
 }
 
-void build_fonts(float scale) {
-  Fonts& f = fonts();
-  IM_ASSERT(f.textures && "set_font_services first");
-  f.scale = scale;
-  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+void bake_fonts(ImFontAtlas& atlas, float scale) {
   atlas.Clear();
   atlas.Flags |= ImFontAtlasFlags_NoMouseCursors;
-  for (std::size_t i = 0; i < std::size(FONT_SIZES); ++i) {
+  for (const int size : FONT_SIZES) {
     ImFontConfig cfg;
     cfg.OversampleH = 2;
     cfg.OversampleV = 1;
@@ -63,13 +59,25 @@ void build_fonts(float scale) {
     // frees bytes that live in the program image.
     cfg.FontDataOwnedByAtlas = true;
     const std::span<const unsigned char> data = main_font_data();
-    f.labels[i] = atlas.AddFontFromMemoryTTF(
-        const_cast<unsigned char*>(data.data()), static_cast<int>(data.size()),
-        static_cast<float>(FONT_SIZES[i]) * scale, &cfg, LABEL_RANGES);
+    atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(data.data()),
+                               static_cast<int>(data.size()), static_cast<float>(size) * scale,
+                               &cfg, LABEL_RANGES);
     atlas.ConfigData.back().FontDataOwnedByAtlas = false;
   }
-  ImGui::GetIO().FontDefault = font(13);
   atlas.Build();
+}
+
+void upload_fonts(float scale) {
+  Fonts& f = fonts();
+  IM_ASSERT(f.textures && "set_font_services first");
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  IM_ASSERT(atlas.Fonts.Size == static_cast<int>(std::size(FONT_SIZES)) && "bake_fonts first");
+  // Asked for pixels it no longer has, the atlas would quietly bake again.
+  IM_ASSERT((atlas.TexPixelsAlpha8 || atlas.TexPixelsRGBA32) && "the baked pixels are gone");
+  f.scale = scale;
+  for (std::size_t i = 0; i < std::size(FONT_SIZES); ++i)
+    f.labels[i] = atlas.Fonts[static_cast<int>(i)];
+  ImGui::GetIO().FontDefault = font(13);
   unsigned char* px = nullptr;
   int w = 0, h = 0;
   PixelFormat format = PixelFormat::Rgba32;
@@ -84,6 +92,11 @@ void build_fonts(float scale) {
   f.texture = fresh;
   atlas.SetTexID(fresh);
   atlas.ClearTexData();
+}
+
+void build_fonts(float scale) {
+  bake_fonts(*ImGui::GetIO().Fonts, scale);
+  upload_fonts(scale);
 }
 
 void release_fonts() {

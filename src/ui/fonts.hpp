@@ -7,6 +7,8 @@
 
 #include "ui_services.hpp"
 
+struct ImFontAtlas;
+
 namespace ui {
 
 // The built-in font's file.
@@ -15,8 +17,14 @@ std::span<const unsigned char> main_font_data();
 // Where the atlas goes; must outlive the fonts or the next call.
 void set_font_services(TextureService* textures);
 
-// Bakes the atlas for `scale` and hands it to the texture service; the CPU
-// copy is freed after the upload.
+// Bakes the labels' atlas for `scale` into `atlas`. It needs no Dear ImGui
+// context, so it may run on any thread (the shell bakes while the window is
+// being made).
+void bake_fonts(ImFontAtlas& atlas, float scale);
+// Hands the current context's atlas, baked for `scale`, to the texture
+// service; the CPU copy is freed after the upload.
+void upload_fonts(float scale);
+// Both, into the current context's atlas.
 void build_fonts(float scale);
 // Returns the texture (before the renderer goes away).
 void release_fonts();
