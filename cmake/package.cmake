@@ -53,12 +53,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://ostmere.org")
-# The libraries the program links (among them HarfBuzz, FriBidi and FreeType
-# for the output box's text layout) become versioned Depends through shlibdeps.
+# The libraries the program links (among them Pango and cairo for the text
+# boxes) become versioned Depends through shlibdeps. ATK's bridge to AT-SPI
+# is loaded at run time, so shlibdeps cannot see it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils, libatk-bridge2.0-0")
 # Fallback fonts for scripts and emoji the built-in font lacks; without them
-# such characters show as the replacement character.
+# such characters show as a box with the character's code.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-core, fonts-noto-cjk, fonts-noto-color-emoji")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

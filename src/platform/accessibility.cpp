@@ -9,6 +9,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <atk-bridge.h>
+#include <dlfcn.h>
 #include <poll.h>
 
 #include <cmath>
@@ -52,12 +53,35 @@ bool bus_in_reach(Display* display) {
   return items > 0;
 }
 
+// ATK's bridge to AT-SPI, with what it pulls in (D-Bus and the libraries
+// behind libsystemd), is loaded only where there is a bus to talk to: linked,
+// it would be loaded and relocated on every start, before the first frame.
+// It is never unloaded, as a library that registered GLib types must not be.
+struct Bridge {
+  decltype(&atk_bridge_adaptor_init) init = nullptr;
+  decltype(&atk_bridge_adaptor_cleanup) cleanup = nullptr;
+};
+
+Bridge load_bridge() {
+  void* library = dlopen("libatk-bridge-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+  if (!library) return {};
+  Bridge bridge{
+      reinterpret_cast<decltype(&atk_bridge_adaptor_init)>(
+          dlsym(library, "atk_bridge_adaptor_init")),
+      reinterpret_cast<decltype(&atk_bridge_adaptor_cleanup)>(
+          dlsym(library, "atk_bridge_adaptor_cleanup")),
+  };
+  if (!bridge.init || !bridge.cleanup) return {};
+  return bridge;
+}
+
 }  // namespace
 
 struct Accessibility::Impl final : ui::a11y::Observer {
   ui::a11y::Tree tree;
   atk::Context ctx;
   Display* display = nullptr;
+  Bridge bridge;
   std::vector<GPollFD> fds;
   std::vector<pollfd> polled;
 
@@ -156,7 +180,10 @@ struct Accessibility::Impl final : ui::a11y::Observer {
 Accessibility::Accessibility(GLFWwindow* window, const char* app_name, const std::string& title) {
   Display* display = glfwGetX11Display();
   if (!display || !bus_in_reach(display)) return;
+  const Bridge bridge = load_bridge();
+  if (!bridge.init) return;  // no bridge installed: as if there were no bus
   auto impl = std::make_unique<Impl>();
+  impl->bridge = bridge;
   impl->display = display;
   impl->ctx.tree = &impl->tree;
   impl->ctx.window = window;
@@ -171,7 +198,7 @@ Accessibility::Accessibility(GLFWwindow* window, const char* app_name, const std
   const guint quiet = g_log_set_handler(
       "dbind", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
       [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
-  const int started = atk_bridge_adaptor_init(nullptr, nullptr);
+  const int started = bridge.init(nullptr, nullptr);
   g_log_remove_handler("dbind", quiet);
   if (started != 0) {
     atk::uninstall();
@@ -185,7 +212,7 @@ Accessibility::Accessibility(GLFWwindow* window, const char* app_name, const std
 Accessibility::~Accessibility() {
   if (!impl_) return;
   ui::a11y::set_tree(nullptr);
-  atk_bridge_adaptor_cleanup();
+  impl_->bridge.cleanup();
   for (Node* n : impl_->tree.children())
     if (n->peer) {
       AtkObject* o = static_cast<AtkObject*>(n->peer);
