@@ -1,6 +1,7 @@
 #include "text_start.hpp"
 
 #include <fontconfig/fontconfig.h>
+#include <malloc.h>
 #include <pango/pangocairo.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -59,6 +60,9 @@ void TextStart::start(float scale) {
     // map of the worker's own would leave the frame thread to open every
     // face and fallback list again at its first use of each script.
     text::with_frame_font_map([scale] { warm_up(scale); });
+    // Fontconfig's parsing and the layout's scratch leave about 0.8 MB free
+    // in this thread's heap, which would stay resident for nothing.
+    malloc_trim(0);
     done.set_value();
   });
 }
