@@ -198,7 +198,6 @@ struct Toolkit {
       ui::upload_fonts(scale);
     else
       ui::build_fonts(scale);  // the window opened on a monitor of another scale
-    malloc_trim(0);            // the atlas builder's scratch memory goes back to the system
     ui::setup_style();
   }
   Toolkit(const Toolkit&) = delete;
@@ -310,6 +309,7 @@ int run_shell(const char* app_name, const WindowDescription& desc, const AppFact
   std::future<BakedFonts> baking = std::async(std::launch::async, [scale] {
     BakedFonts baked{std::make_unique<ImFontAtlas>(), scale};
     ui::bake_fonts(*baked.atlas, scale);
+    malloc_trim(0);  // the builder's scratch memory goes back to the system
     return baked;
   });
   GLFWwindow* window = open_window(app_name, desc, icon);
