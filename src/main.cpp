@@ -2,7 +2,6 @@
 // object the shell drives.
 #include <cstdio>
 #include <cstdlib>
-#include <future>
 #include <optional>
 #include <thread>
 
@@ -63,12 +62,6 @@ int main(int argc, char** argv) {
   // touches the display: nothing of the toolkit is set up on that path.
   if (argc > 1) return cli::run(argc, argv);
 
-  // Decoded while the toolkit starts, which mostly waits on the X server.
-  std::string icon_error;
-  std::future<std::optional<platform::Icon>> decoding = std::async(std::launch::async, [&] {
-    return platform::decode_icon({brindova_icon_png, brindova_icon_png_end}, icon_error);
-  });
-
   const platform::WindowDescription window{
       .title = "Brindova \u2014 Ostmere Research",
       .width = 640,
@@ -77,9 +70,11 @@ int main(int argc, char** argv) {
       .min_height = 420,
       .resizable = true,
       .icon =
-          [&] {
-            std::optional<platform::Icon> icon = decoding.get();
-            if (!icon) fatal("Failed to load icon", icon_error);
+          [] {
+            std::string error;
+            std::optional<platform::Icon> icon =
+                platform::decode_icon({brindova_icon_png, brindova_icon_png_end}, error);
+            if (!icon) fatal("Failed to load icon", error);
             return std::move(*icon);
           },
   };

@@ -301,6 +301,9 @@ void run_frames(GLFWwindow* window, Toolkit& toolkit, Application& app,
 
 int run_shell(const char* app_name, const WindowDescription& desc, const AppFactory& factory) {
   glfwSetErrorCallback(on_glfw_error);
+  // No other thread may exist yet: glfwInit reads the locale's compose table
+  // a character at a time, and once a process has a second thread every such
+  // read takes a lock, which made it four times slower.
   if (!glfwInit()) return fail();
   const Icon icon = desc.icon();
   // The X server and the GL driver take a while to make the window: the

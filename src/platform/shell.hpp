@@ -23,8 +23,8 @@ struct WindowDescription {
   float width, height;          // logical points
   float min_width, min_height;  // logical points
   bool resizable = true;
-  // Asked for once, after the toolkit is up and before the window is made,
-  // so it can be decoded meanwhile; it may end the program instead.
+  // Asked for once, on the main thread, after the toolkit is up and before
+  // the window is made; it may end the program instead.
   std::function<Icon()> icon;
 };
 
