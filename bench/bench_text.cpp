@@ -12,10 +12,11 @@
 #include <thread>
 
 #include "engine.hpp"
+#include "font_map.hpp"  // the start-up's line of scripts
 #include "harness.hpp"
 #include "text_box.hpp"
 #include "text_edit.hpp"
-#include "text_picture.hpp"
+#include "text_layout.hpp"
 
 namespace {
 
@@ -124,7 +125,7 @@ void BM_FirstScriptFrame(benchmark::State& st) {
     const auto warm = [] {
       text::TextLayout l;
       l.configure(13, 0, false);
-      l.set_text(text::WARM_TEXT);
+      l.set_text(text::fonts::WARM_TEXT);
       benchmark::DoNotOptimize(l.height());
     };
     st.range(0) ? text::with_frame_font_map(warm) : text::with_private_font_map(warm);

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "text_edit.hpp"
-#include "text_picture.hpp"
+#include "text_layout.hpp"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "harness.hpp"
 #include "text_box.hpp"
-#include "text_picture.hpp"
+#include "text_layout.hpp"
 #include "theme.hpp"
 
 namespace {

@@ -1,6 +1,7 @@
-// The text engine's start-up, off the frame thread: the built-in face made
-// known to fontconfig as an application font, then fontconfig's first use
-// and the common fallback faces paid on a worker while the splash shows.
+// The text engine's start-up, off the frame thread: the engine loaded, the
+// built-in face made known to fontconfig as an application font, then
+// fontconfig's first use and the common fallback faces paid on a worker while
+// the splash shows.
 #pragma once
 
 #include <future>

@@ -16,7 +16,7 @@
 #include "layout.hpp"
 #include "painter.hpp"
 #include "text_edit.hpp"
-#include "text_picture.hpp"
+#include "text_layout.hpp"
 #include "theme.hpp"
 #include "utf8.hpp"
 

@@ -1,51 +1,37 @@
-// The text engine's shared pieces: the font map the frame thread lays out
-// with, the program's face first, and the wait for the start-up work
-// (fontconfig's first use) that the platform runs on a worker thread.
+// The text engine from the program's side: found once (linked in, or loaded
+// as a module), started on a worker while the splash shows, and waited for by
+// whatever needs it first.
 #pragma once
 
 #include <functional>
 #include <future>
+#include <string>
 
-using PangoFontMap = struct _PangoFontMap;
-using PangoFontDescription = struct _PangoFontDescription;
+#include "engine_api.hpp"
 
 namespace text {
 
-// The family every box asks for first; fontconfig supplies the rest.
-inline constexpr const char* FAMILY = "Hack";
-
-// One line of the scripts a message is most often written in, laid out by
-// the start-up work so their faces are found and opened before anyone types.
-inline constexpr const char* WARM_TEXT =
-    "Latin \u00e9 \u0391\u03b2 \u0416\u044f \u0633\u0644\u0627\u0645 \u05e9\u05dc\u05d5\u05dd "
-    "\u0928\u092e\u0938\u094d\u0924\u0947 \u0e2a\u0e27\u0e31\u0e2a \u4f60\u597d \uc548\ub155 "
-    "\U0001F600\U0001F44D\U0001F3FD";
-
-// Set before the first layout: the engine waits on it before fontconfig is
-// first used on this thread.
+// Set before the first layout: the engine waits on it before it is first
+// used from any other thread than the start-up work's.
 void set_start_up(std::shared_future<void> ready);
-// Blocks until the start-up work is done, if there is any (a worker thread
-// about to make its own font map).
+// Blocks until the start-up work is done, if there is any.
 void wait_for_start_up();
 
-// The frame thread's font map: the one the start-up work filled, or one made
-// on first use where there was none.
-PangoFontMap* font_map();
-// FAMILY at `px` pixels; freed by the caller with pango_font_description_free.
-PangoFontDescription* font_description(float px);
+// The engine once the start-up work is done; found on first use. A program
+// whose engine cannot be found cannot show text: it stops with "Error: " and
+// the reason, as a failing shell does.
+const EngineApi& engine();
+// Without waiting: for the start-up work itself.
+const EngineApi& load_engine();
 
-// Runs `work` on this thread with a font map of its own, made and freed
-// around it (a worker painting while the frame thread lays out: Pango's
-// objects are not for two threads at once).
+// Where the engine is found: in the program, or in a module beside it. One
+// definition per program, chosen by what it links; null with the reason.
+const EngineApi* find_engine(std::string& error);
+
+// The engine's font maps, as in EngineApi.
 void with_private_font_map(const std::function<void()>& work);
-
-// The start-up worker only, before the start-up is done: makes the frame
-// thread's font map and runs `work` with it, so the faces and fallback lists
-// it opens are the ones the boxes use. The frame thread takes the map over
-// once the start-up is done, never sooner.
 void with_frame_font_map(const std::function<void()>& work);
-
-// Frees the font map (at exit, and between tests that change fontconfig).
+// Frees the frame thread's font map if the engine was ever found.
 void release_font_map();
 
 }  // namespace text

@@ -1,32 +1,23 @@
-#include "engine.hpp"
+#include "font_map.hpp"
 
 #include <pango/pangocairo.h>
 
 #include <atomic>
 
-namespace text {
+namespace text::fonts {
 namespace {
 
-std::shared_future<void> g_ready;
 std::atomic<PangoFontMap*> g_map = nullptr;  // written by the start-up worker
 thread_local PangoFontMap* t_private = nullptr;
 
 }  // namespace
 
-void set_start_up(std::shared_future<void> ready) {
-  g_ready = std::move(ready);
-}
-
-void wait_for_start_up() {
-  const std::shared_future<void> ready = g_ready;  // a copy of its own: called off the frame thread
-  if (ready.valid()) ready.wait();
-}
-
+// The program calls in here from the frame thread only once the start-up
+// work is done, so the map it finds is that work's, if there was any.
 PangoFontMap* font_map() {
   if (t_private) return t_private;
   if (PangoFontMap* m = g_map.load(std::memory_order_acquire)) return m;
-  if (g_ready.valid()) g_ready.wait();
-  if (!g_map.load(std::memory_order_acquire)) g_map.store(pango_cairo_font_map_new());
+  g_map.store(pango_cairo_font_map_new(), std::memory_order_release);
   return g_map.load(std::memory_order_acquire);
 }
 
@@ -82,4 +73,4 @@ void release_font_map() {
   if (PangoFontMap* m = g_map.exchange(nullptr)) g_object_unref(m);
 }
 
-}  // namespace text
+}  // namespace text::fonts

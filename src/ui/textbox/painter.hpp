@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "text_picture.hpp"
+#include "text_layout.hpp"
 
 namespace text {
 

@@ -1,4 +1,4 @@
-#include "text_picture.hpp"
+#include "pango_text.hpp"
 
 #include <pango/pangocairo.h>
 
@@ -6,7 +6,7 @@
 
 namespace text {
 
-Picture paint(const TextLayout& layout, int width, int height, float dx, float dy, Rgba color) {
+Picture paint_text(const PangoText& layout, int width, int height, float dx, float dy, Rgba color) {
   Picture out;
   if (width <= 0 || height <= 0) return out;
   std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(

@@ -1,15 +1,15 @@
-#include "text_layout.hpp"
+#include "pango_text.hpp"
 
 #include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine.hpp"
+#include "font_map.hpp"
 
 namespace text {
 
-struct TextLayout::Impl {
+struct PangoText::Impl {
   PangoContext* context = nullptr;
   PangoLayout* layout = nullptr;
   float px = 13, wrap = 0;
@@ -29,8 +29,8 @@ float px_of(int pango_units) {
 
 }  // namespace
 
-TextLayout::TextLayout() : p_(new Impl) {
-  p_->context = pango_font_map_create_context(font_map());
+PangoText::PangoText() : p_(new Impl) {
+  p_->context = pango_font_map_create_context(fonts::font_map());
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
@@ -44,13 +44,13 @@ TextLayout::TextLayout() : p_(new Impl) {
   pango_layout_set_wrap(p_->layout, PANGO_WRAP_WORD_CHAR);
 }
 
-TextLayout::~TextLayout() {
+PangoText::~PangoText() {
   g_object_unref(p_->layout);
   g_object_unref(p_->context);
   delete p_;
 }
 
-void TextLayout::configure(float px, float wrap, bool masked) {
+void PangoText::configure(float px, float wrap, bool masked) {
   if (px == p_->px && wrap == p_->wrap && masked == p_->masked) return;
   p_->px = px;
   p_->wrap = wrap;
@@ -58,18 +58,18 @@ void TextLayout::configure(float px, float wrap, bool masked) {
   p_->dirty = true;
 }
 
-void TextLayout::set_text(std::string_view text) {
+void PangoText::set_text(std::string_view text) {
   if (text == text_) return;
   text_.assign(text);
   p_->dirty = true;
 }
 
-PangoLayout* TextLayout::pango() const {
+PangoLayout* PangoText::pango() const {
   ensure();
   return p_->layout;
 }
 
-void TextLayout::ensure() const {
+void PangoText::ensure() const {
   Impl& p = *p_;
   if (!p.dirty) return;
   p.dirty = false;
@@ -92,7 +92,7 @@ void TextLayout::ensure() const {
   } else {
     p.shown = text_;
   }
-  PangoFontDescription* desc = font_description(p.px);
+  PangoFontDescription* desc = fonts::font_description(p.px);
   pango_layout_set_font_description(p.layout, desc);
   pango_font_description_free(desc);
   pango_layout_set_width(p.layout, p.wrap > 0 ? static_cast<int>(p.wrap * PANGO_SCALE) : -1);
@@ -109,20 +109,20 @@ void TextLayout::ensure() const {
   p.char_bytes.push_back(p.shown.size());
 }
 
-std::size_t TextLayout::to_shown(std::size_t i) const {
+std::size_t PangoText::to_shown(std::size_t i) const {
   if (!p_->masked) return std::min(i, p_->shown.size());
   const auto& c = p_->clusters;
   const auto k = static_cast<std::size_t>(std::upper_bound(c.begin(), c.end(), i) - c.begin());
   return (k == 0 ? 0 : k - 1) * MASK_BULLET.size();
 }
 
-std::size_t TextLayout::to_real(std::size_t i) const {
+std::size_t PangoText::to_real(std::size_t i) const {
   if (!p_->masked) return i;
   const std::size_t k = i / MASK_BULLET.size();
   return k < p_->clusters.size() ? p_->clusters[k] : text_.size();
 }
 
-std::size_t TextLayout::clamp_real(std::size_t i) const {
+std::size_t PangoText::clamp_real(std::size_t i) const {
   return std::min(i, text_.size());
 }
 
@@ -136,7 +136,7 @@ std::size_t char_of(const std::vector<std::size_t>& bytes, std::size_t b) {
 
 }  // namespace
 
-bool TextLayout::is_cursor_position(std::size_t i) const {
+bool PangoText::is_cursor_position(std::size_t i) const {
   ensure();
   if (i > text_.size()) return false;
   if (p_->masked) return std::binary_search(p_->clusters.begin(), p_->clusters.end(), i);
@@ -144,7 +144,7 @@ bool TextLayout::is_cursor_position(std::size_t i) const {
   return p_->char_bytes[c] == i && p_->attrs[c].is_cursor_position;
 }
 
-std::size_t TextLayout::next_cursor(std::size_t i) const {
+std::size_t PangoText::next_cursor(std::size_t i) const {
   ensure();
   const auto& b = p_->char_bytes;
   std::size_t c = char_of(b, to_shown(i)) + 1;
@@ -152,7 +152,7 @@ std::size_t TextLayout::next_cursor(std::size_t i) const {
   return to_real(b[std::min(c, b.size() - 1)]);
 }
 
-std::size_t TextLayout::prev_cursor(std::size_t i) const {
+std::size_t PangoText::prev_cursor(std::size_t i) const {
   ensure();
   const auto& b = p_->char_bytes;
   std::size_t c = char_of(b, to_shown(i));
@@ -162,7 +162,7 @@ std::size_t TextLayout::prev_cursor(std::size_t i) const {
   return to_real(b[c]);
 }
 
-std::size_t TextLayout::backspace_from(std::size_t i) const {
+std::size_t PangoText::backspace_from(std::size_t i) const {
   ensure();
   const std::size_t prev = prev_cursor(i);
   if (p_->masked || i == 0) return prev;
@@ -171,7 +171,7 @@ std::size_t TextLayout::backspace_from(std::size_t i) const {
   return p_->char_bytes[c - 1];  // one character, not the cluster
 }
 
-std::size_t TextLayout::next_word_end(std::size_t i) const {
+std::size_t PangoText::next_word_end(std::size_t i) const {
   ensure();
   const auto& b = p_->char_bytes;
   std::size_t c = char_of(b, to_shown(i)) + 1;
@@ -179,7 +179,7 @@ std::size_t TextLayout::next_word_end(std::size_t i) const {
   return to_real(b[std::min(c, b.size() - 1)]);
 }
 
-std::size_t TextLayout::prev_word_start(std::size_t i) const {
+std::size_t PangoText::prev_word_start(std::size_t i) const {
   ensure();
   const auto& b = p_->char_bytes;
   std::size_t c = char_of(b, to_shown(i));
@@ -189,7 +189,7 @@ std::size_t TextLayout::prev_word_start(std::size_t i) const {
   return to_real(b[c]);
 }
 
-std::pair<std::size_t, std::size_t> TextLayout::word_at(std::size_t i) const {
+std::pair<std::size_t, std::size_t> PangoText::word_at(std::size_t i) const {
   ensure();
   const auto& b = p_->char_bytes;
   const auto* a = p_->attrs;
@@ -215,7 +215,7 @@ std::pair<std::size_t, std::size_t> TextLayout::word_at(std::size_t i) const {
   return {to_real(b[s]), to_real(b[std::min(e, last)])};
 }
 
-std::size_t TextLayout::move_visually(std::size_t i, int dir) const {
+std::size_t PangoText::move_visually(std::size_t i, int dir) const {
   ensure();
   const std::string& s = p_->shown;
   int index = static_cast<int>(to_shown(i));
@@ -234,7 +234,7 @@ std::size_t TextLayout::move_visually(std::size_t i, int dir) const {
   return to_real(b);
 }
 
-std::size_t TextLayout::line_start(std::size_t i) const {
+std::size_t PangoText::line_start(std::size_t i) const {
   ensure();
   int line = 0, x = 0;
   pango_layout_index_to_line_x(p_->layout, static_cast<int>(to_shown(i)), FALSE, &line, &x);
@@ -242,7 +242,7 @@ std::size_t TextLayout::line_start(std::size_t i) const {
   return l ? to_real(static_cast<std::size_t>(l->start_index)) : 0;
 }
 
-std::size_t TextLayout::line_end(std::size_t i) const {
+std::size_t PangoText::line_end(std::size_t i) const {
   ensure();
   int line = 0, x = 0;
   pango_layout_index_to_line_x(p_->layout, static_cast<int>(to_shown(i)), FALSE, &line, &x);
@@ -257,7 +257,7 @@ std::size_t TextLayout::line_end(std::size_t i) const {
   return to_real(end);
 }
 
-std::size_t TextLayout::move_lines(std::size_t i, int dir, float goal_x) const {
+std::size_t PangoText::move_lines(std::size_t i, int dir, float goal_x) const {
   ensure();
   int line = 0, x = 0;
   pango_layout_index_to_line_x(p_->layout, static_cast<int>(to_shown(i)), FALSE, &line, &x);
@@ -284,7 +284,7 @@ std::size_t TextLayout::move_lines(std::size_t i, int dir, float goal_x) const {
   return to_real(b);
 }
 
-bool TextLayout::is_rtl_at(std::size_t i) const {
+bool PangoText::is_rtl_at(std::size_t i) const {
   ensure();
   int line = 0, x = 0;
   pango_layout_index_to_line_x(p_->layout, static_cast<int>(to_shown(i)), FALSE, &line, &x);
@@ -292,7 +292,7 @@ bool TextLayout::is_rtl_at(std::size_t i) const {
   return l && l->resolved_dir == PANGO_DIRECTION_RTL;
 }
 
-std::size_t TextLayout::hit(float x, float y) const {
+std::size_t PangoText::hit(float x, float y) const {
   ensure();
   int index = 0, trailing = 0;
   pango_layout_xy_to_index(p_->layout, static_cast<int>(x * PANGO_SCALE),
@@ -307,14 +307,14 @@ std::size_t TextLayout::hit(float x, float y) const {
   return clamp_real(to_real(b));
 }
 
-Rect TextLayout::caret(std::size_t i) const {
+Rect PangoText::caret(std::size_t i) const {
   ensure();
   PangoRectangle strong;
   pango_layout_get_cursor_pos(p_->layout, static_cast<int>(to_shown(i)), &strong, nullptr);
   return {px_of(strong.x), px_of(strong.y), 0, px_of(strong.height)};
 }
 
-std::vector<Rect> TextLayout::selection(std::size_t a, std::size_t b) const {
+std::vector<Rect> PangoText::selection(std::size_t a, std::size_t b) const {
   ensure();
   std::vector<Rect> out;
   if (a > b) std::swap(a, b);
@@ -338,7 +338,7 @@ std::vector<Rect> TextLayout::selection(std::size_t a, std::size_t b) const {
   return out;
 }
 
-std::vector<TextLayout::LineBox> TextLayout::lines() const {
+std::vector<LineBox> PangoText::lines() const {
   ensure();
   std::vector<LineBox> out;
   PangoLayoutIter* it = pango_layout_get_iter(p_->layout);
@@ -356,21 +356,21 @@ std::vector<TextLayout::LineBox> TextLayout::lines() const {
   return out;
 }
 
-float TextLayout::width() const {
+float PangoText::width() const {
   ensure();
   PangoRectangle logical;
   pango_layout_get_extents(p_->layout, nullptr, &logical);
   return px_of(logical.x + logical.width);
 }
 
-float TextLayout::height() const {
+float PangoText::height() const {
   ensure();
   PangoRectangle logical;
   pango_layout_get_extents(p_->layout, nullptr, &logical);
   return px_of(logical.height);
 }
 
-float TextLayout::line_height() const {
+float PangoText::line_height() const {
   ensure();
   PangoLayoutIter* it = pango_layout_get_iter(p_->layout);
   int y0 = 0, y1 = 0;

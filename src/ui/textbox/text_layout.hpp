@@ -1,7 +1,8 @@
-// A paragraph of user text laid out by Pango: where each cluster sits, where
-// the caret may stand and where it goes next, for an editable or read-only
-// box. Positions are byte offsets into the text; every answer comes from the
-// layout's log attributes or its line geometry. Pixels are device pixels.
+// A paragraph of user text laid out by the text engine (Pango): where each
+// cluster sits, where the caret may stand and where it goes next, for an
+// editable or read-only box. Positions are byte offsets into the text; every
+// answer comes from the layout's log attributes or its line geometry. Pixels
+// are device pixels. The first layout waits for the engine's start-up.
 #pragma once
 
 #include <cstddef>
@@ -9,16 +10,9 @@
 #include <string_view>
 #include <vector>
 
-using PangoLayout = struct _PangoLayout;
+#include "engine_api.hpp"
 
 namespace text {
-
-struct Rect {
-  float x, y, w, h;
-};
-
-// The one bullet the masked box draws per grapheme cluster.
-inline constexpr std::string_view MASK_BULLET = "\u2022";
 
 class TextLayout {
  public:
@@ -32,7 +26,7 @@ class TextLayout {
   // nothing changed.
   void configure(float px, float wrap, bool masked);
   void set_text(std::string_view text);
-  const std::string& text() const { return text_; }
+  const std::string& text() const;
 
   bool is_cursor_position(std::size_t i) const;
   std::size_t next_cursor(std::size_t i) const;
@@ -59,27 +53,22 @@ class TextLayout {
   // bidi runs.
   std::vector<Rect> selection(std::size_t a, std::size_t b) const;
 
-  // Each line as laid out: what it shows and where its logical extent lies.
-  struct LineBox {
-    std::string shown;  // bullets where masked
-    Rect rect;
-  };
   std::vector<LineBox> lines() const;
 
   float width() const;   // of the ink's logical extent, pixels
   float height() const;  // all lines
   float line_height() const;
-  PangoLayout* pango() const;
+
+  const PangoText& engine_text() const { return *p_; }
 
  private:
-  struct Impl;
-  std::size_t to_shown(std::size_t i) const;
-  std::size_t to_real(std::size_t i) const;
-  std::size_t clamp_real(std::size_t i) const;
-  void ensure() const;
-
-  Impl* p_;
-  std::string text_;
+  const EngineApi& e_;
+  PangoText* p_;
 };
+
+// Paints `layout` into a width × height image, its top left at (dx, dy):
+// colour glyphs keep their colours, everything else takes `color`. Ink
+// outside the image is cut off, so no text draws outside its box.
+Picture paint(const TextLayout& layout, int width, int height, float dx, float dy, Rgba color);
 
 }  // namespace text
