@@ -26,6 +26,17 @@ scenario_no_display() {
   grep -q '^Error: ' "$WORK/err" || fail "stderr: $(cat "$WORK/err")"
 }
 
+# A program installed without its text engine shows the splash, then stops
+# as a failing shell does, instead of drawing boxes it cannot lay out.
+scenario_no_text_engine() {
+  local rc=0
+  mkdir -p "$WORK/alone/bin"
+  cp "$BRINDOVA" "$WORK/alone/bin/brindova"
+  timeout 60 "$WORK/alone/bin/brindova" 2>"$WORK/err" || rc=$?
+  [ "$rc" = 1 ] || fail "exit status $rc"
+  grep -q '^Error: .*brindova-text.so' "$WORK/err" || fail "stderr: $(cat "$WORK/err")"
+}
+
 scenario_encode_decode() {
   start_app
   skip_splash

@@ -30,8 +30,10 @@ const EngineApi& load_engine() {
   std::string error;
   const EngineApi* e = find_engine(error);
   if (!e) {
+    // Possibly on a worker while the frame thread draws: no destructors.
     std::fprintf(stderr, "Error: %s\n", error.c_str());
-    std::exit(1);
+    std::fflush(stderr);
+    std::_Exit(1);
   }
   g_engine.store(e, std::memory_order_release);
   return *e;
