@@ -9,7 +9,7 @@
 namespace text {
 
 const EngineApi* find_engine(std::string& error) {
-  // Beside this executable, as built and as installed: bin/../lib/brindova.
+  // Relative to this executable, as built and as installed.
   char self[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) {
@@ -18,7 +18,7 @@ const EngineApi* find_engine(std::string& error) {
   }
   std::string path(self, static_cast<std::size_t>(n));
   path.erase(path.rfind('/') + 1);
-  path += "../lib/brindova/brindova-text.so";
+  path += BRINDOVA_ENGINE;
   // Local: its libraries stay out of the search every later symbol lookup
   // makes. Never unloaded: GLib's types cannot be.
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
