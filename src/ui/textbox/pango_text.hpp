@@ -22,9 +22,7 @@ class PangoText {
   PangoText(const PangoText&) = delete;
   PangoText& operator=(const PangoText&) = delete;
 
-  // The face size in pixels; `wrap` in pixels, 0 for one unwrapped line;
-  // `masked` lays out one bullet per cluster in place of the text. Cheap when
-  // nothing changed.
+  // Each as TextLayout's of the same name, which forwards here.
   void configure(float px, float wrap, bool masked);
   void set_text(std::string_view text);
   const std::string& text() const { return text_; }
@@ -32,32 +30,24 @@ class PangoText {
   bool is_cursor_position(std::size_t i) const;
   std::size_t next_cursor(std::size_t i) const;
   std::size_t prev_cursor(std::size_t i) const;
-  // Where Backspace at `i` starts removing: the previous cluster, or one
-  // character where the script edits by character (Indic and others).
   std::size_t backspace_from(std::size_t i) const;
   std::size_t next_word_end(std::size_t i) const;
   std::size_t prev_word_start(std::size_t i) const;
-  // The word (or the run between words) around `i`, for a double click.
   std::pair<std::size_t, std::size_t> word_at(std::size_t i) const;
-  // One step on screen: dir < 0 goes left, across right-to-left runs too.
   std::size_t move_visually(std::size_t i, int dir) const;
   std::size_t line_start(std::size_t i) const;
   std::size_t line_end(std::size_t i) const;
-  // One line up (dir < 0) or down, keeping `goal_x` (pixels); the text's ends
-  // past the first and last lines.
   std::size_t move_lines(std::size_t i, int dir, float goal_x) const;
   bool is_rtl_at(std::size_t i) const;
 
-  std::size_t hit(float x, float y) const;  // the nearest caret position
+  std::size_t hit(float x, float y) const;
   Rect caret(std::size_t i) const;
-  // Rectangles covering [a, b) on screen, one or more per line, right across
-  // bidi runs.
   std::vector<Rect> selection(std::size_t a, std::size_t b) const;
 
   std::vector<LineBox> lines() const;
 
-  float width() const;   // of the ink's logical extent, pixels
-  float height() const;  // all lines
+  float width() const;
+  float height() const;
   float line_height() const;
   PangoLayout* pango() const;
 
