@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "engine.hpp"
-#include "font_map.hpp"  // the start-up's line of scripts
+#include "font_map.hpp"  // the start-up's font maps and line of scripts
 #include "harness.hpp"
 #include "text_box.hpp"
 #include "text_edit.hpp"
@@ -128,7 +128,7 @@ void BM_FirstScriptFrame(benchmark::State& st) {
       l.set_text(text::fonts::WARM_TEXT);
       benchmark::DoNotOptimize(l.height());
     };
-    st.range(0) ? text::with_frame_font_map(warm) : text::with_private_font_map(warm);
+    st.range(0) ? text::fonts::with_frame_font_map(warm) : text::fonts::with_private_font_map(warm);
   }).join();
   Harness h;
   h.read_back = false;

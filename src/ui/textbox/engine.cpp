@@ -48,10 +48,6 @@ void with_private_font_map(const std::function<void()>& work) {
   engine().with_private_font_map(work);
 }
 
-void with_frame_font_map(const std::function<void()>& work) {
-  engine().with_frame_font_map(work);
-}
-
 void release_font_map() {
   if (const EngineApi* e = g_engine.load(std::memory_order_acquire)) e->release_font_map();
 }

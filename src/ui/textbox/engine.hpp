@@ -30,7 +30,6 @@ const EngineApi* find_engine(std::string& error);
 
 // The engine's font maps, as in EngineApi.
 void with_private_font_map(const std::function<void()>& work);
-void with_frame_font_map(const std::function<void()>& work);
 // Frees the frame thread's font map if the engine was ever found.
 void release_font_map();
 

@@ -50,8 +50,6 @@ struct EngineApi {
   // Runs `work` on this thread with a font map of its own (a worker painting
   // while the frame thread lays out: Pango's objects are not for two threads).
   void (*with_private_font_map)(const std::function<void()>& work);
-  // The start-up work's way to fill the frame thread's map; for measuring.
-  void (*with_frame_font_map)(const std::function<void()>& work);
   // Frees the frame thread's font map (at exit, and between tests that
   // change fontconfig).
   void (*release_font_map)();

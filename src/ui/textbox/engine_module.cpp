@@ -58,7 +58,6 @@ int start_up(std::span<const unsigned char> font, float scale) {
 const EngineApi ENGINE{
     .start_up = start_up,
     .with_private_font_map = fonts::with_private_font_map,
-    .with_frame_font_map = fonts::with_frame_font_map,
     .release_font_map = fonts::release_font_map,
     .create = [] { return new PangoText; },
     .destroy = [](PangoText* t) { delete t; },

@@ -17,8 +17,9 @@ thread_local PangoFontMap* t_private = nullptr;
 PangoFontMap* font_map() {
   if (t_private) return t_private;
   if (PangoFontMap* m = g_map.load(std::memory_order_acquire)) return m;
-  g_map.store(pango_cairo_font_map_new(), std::memory_order_release);
-  return g_map.load(std::memory_order_acquire);
+  PangoFontMap* m = pango_cairo_font_map_new();
+  g_map.store(m, std::memory_order_release);
+  return m;
 }
 
 namespace {

@@ -100,7 +100,7 @@ float TextLayout::line_height() const {
 }
 
 Picture paint(const TextLayout& layout, int width, int height, float dx, float dy, Rgba color) {
-  return engine().paint(layout.engine_text(), width, height, dx, dy, color);
+  return layout.e_.paint(*layout.p_, width, height, dx, dy, color);
 }
 
 }  // namespace text

@@ -59,7 +59,8 @@ class TextLayout {
   float height() const;  // all lines
   float line_height() const;
 
-  const PangoText& engine_text() const { return *p_; }
+  friend Picture paint(const TextLayout& layout, int width, int height, float dx, float dy,
+                       Rgba color);
 
  private:
   const EngineApi& e_;
