@@ -4,7 +4,6 @@
 
 #include <memory>
 #include <set>
-#include <thread>
 
 #include "cipher.hpp"
 #include "fonts.hpp"
@@ -15,33 +14,47 @@ namespace {
 
 using app::Screen;
 
-// The shell bakes the labels' atlas on a worker while the window is being
-// made, before any Dear ImGui context exists; the context made afterwards
-// takes it as it is, and only its upload is left for the frame thread.
-TEST(LabelAtlas, BakesOnAnotherThreadBeforeAnyContext) {
-  ASSERT_EQ(ImGui::GetCurrentContext(), nullptr);
-  auto atlas = std::make_unique<ImFontAtlas>();
-  std::thread([&atlas] { ui::bake_fonts(*atlas, 2.0f); }).join();
-  ASSERT_NE(atlas->TexPixelsAlpha8, nullptr);
-  const int width = atlas->TexWidth, height = atlas->TexHeight;
-
-  ImGuiContext* ctx = ImGui::CreateContext(atlas.get());
+// The first frame goes out with blank fonts, which cost next to nothing to
+// bake; the labels replace them in the same atlas before the second.
+TEST(LabelAtlas, ReplacesTheBlankFonts) {
+  ImGuiContext* ctx = ImGui::CreateContext();
   FakeTextures textures;
   ui::set_font_services(&textures);
-  ui::upload_fonts(2.0f);
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = {1280, 1120};
+  ui::build_blank_fonts(2.0f);
+  EXPECT_EQ(ui::font(26)->FindGlyphNoFallback('B'), nullptr);
+  EXPECT_NE(ui::font(26)->FindGlyphNoFallback(' '), nullptr);
+  ImGui::NewFrame();  // complete enough for Dear ImGui
+  ImGui::Render();
   ASSERT_EQ(textures.live.size(), 1u);
+  const int blank_width = textures.live.begin()->second.width;
+
+  ui::build_fonts(2.0f);
+  ASSERT_EQ(textures.live.size(), 1u);  // the blank fonts' texture is gone
   const FakeTextures::Texture& uploaded = textures.live.begin()->second;
   EXPECT_EQ(uploaded.format, ui::PixelFormat::Alpha8);
-  EXPECT_EQ(uploaded.width, width);
-  EXPECT_EQ(uploaded.height, height);
-  EXPECT_EQ(atlas->TexID, textures.live.begin()->first);
-  EXPECT_EQ(atlas->TexPixelsAlpha8, nullptr);  // the CPU copy is freed
+  EXPECT_GT(uploaded.width, blank_width);
+  EXPECT_EQ(io.Fonts->TexID, textures.live.begin()->first);
+  EXPECT_EQ(io.Fonts->TexPixelsAlpha8, nullptr);  // the CPU copy is freed
   EXPECT_FLOAT_EQ(ui::font(22)->FontSize, 44.0f);
-  EXPECT_EQ(ImGui::GetIO().FontDefault, ui::font(13));
+  EXPECT_NE(ui::font(26)->FindGlyphNoFallback('B'), nullptr);
+  EXPECT_EQ(io.FontDefault, ui::font(13));
   EXPECT_FLOAT_EQ(ui::pt(10), 20.0f);
+  ImGui::NewFrame();
+  ImGui::Render();
   ui::release_fonts();
   EXPECT_TRUE(textures.live.empty());
   ImGui::DestroyContext(ctx);
+}
+
+// What lets the first frame go out with blank fonts.
+TEST(LabelAtlas, FirstFrameDrawsNoText) {
+  Harness h;
+  h.frame(0);
+  EXPECT_TRUE(h.texts().empty());
+  h.frame(0.5);
+  EXPECT_FALSE(h.texts().empty()) << "the splash's first words";
 }
 
 std::set<char32_t> chars_of(const std::string& s) {

@@ -6,14 +6,12 @@
 #include <imgui.h>
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <deque>
-#include <future>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -130,16 +128,8 @@ int fail() {
   return 1;
 }
 
-// The scale the window will open at, known before it opens: GLFW scales the
-// window to its monitor, and on X11 every monitor has the resources' scale.
-float monitor_scale() {
-  float x = 1, y = 1;
-  if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) glfwGetMonitorContentScale(monitor, &x, &y);
-  return std::max(1.0f, std::max(x, y));
-}
-
 // Setup window: sizes in points, the minimum scaled to the display, the icon.
-GLFWwindow* open_window(const char* app_name, const WindowDescription& desc, const Icon& icon) {
+GLFWwindow* open_window(const char* app_name, const WindowDescription& desc, Icon icon) {
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
   glfwWindowHint(GLFW_RESIZABLE, desc.resizable ? GLFW_TRUE : GLFW_FALSE);
@@ -160,24 +150,17 @@ GLFWwindow* open_window(const char* app_name, const WindowDescription& desc, con
   return window;
 }
 
-// The labels' atlas, baked at `scale`.
-struct BakedFonts {
-  std::unique_ptr<ImFontAtlas> atlas;
-  float scale = 1;
-};
-
 // Setup Dear ImGui: its backends, the input queue in front of them, fonts
 // and style at the window's scale. The services live as long as the toolkit.
 struct Toolkit {
-  std::unique_ptr<ImFontAtlas> atlas;  // outlives the context that uses it
   GlTextures textures;
   TextStart text_start{ui::main_font_data()};
   float scale = 1;
+  bool labels_built = false;
 
-  Toolkit(GLFWwindow* window, BakedFonts fonts)
-      : atlas(std::move(fonts.atlas)), scale(content_scale(window)) {
+  explicit Toolkit(GLFWwindow* window) : scale(content_scale(window)) {
     IMGUI_CHECKVERSION();
-    ImGui::CreateContext(atlas.get());
+    ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // nothing is saved between runs
     io.LogFilename = nullptr;
@@ -194,10 +177,9 @@ struct Toolkit {
     ui::set_text_box_services(&textures);
     // Safe from any thread: it wakes the loop blocked in wait_for_events.
     ui::set_text_box_worker([] { glfwPostEmptyEvent(); });
-    if (fonts.scale == scale)
-      ui::upload_fonts(scale);
-    else
-      ui::build_fonts(scale);  // the window opened on a monitor of another scale
+    // The splash begins empty, so the first frame draws no text and needs no
+    // labels: they are baked before the second.
+    ui::build_blank_fonts(scale);
     ui::setup_style();
   }
   Toolkit(const Toolkit&) = delete;
@@ -210,6 +192,12 @@ struct Toolkit {
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
     ImGui::DestroyContext();
+  }
+
+  // Before every frame but the first.
+  void build_labels() {
+    if (std::exchange(labels_built, true)) return;
+    ui::build_fonts(scale);
   }
 
   // Fonts follow the window to a display of another scale.
@@ -281,6 +269,7 @@ void run_frames(GLFWwindow* window, Toolkit& toolkit, Application& app,
     last_frame = Clock::now();
 
     app.advance();
+    if (!first) toolkit.build_labels();
     toolkit.follow_scale(window);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
@@ -305,24 +294,14 @@ int run_shell(const char* app_name, const WindowDescription& desc, const AppFact
   // a character at a time, and once a process has a second thread every such
   // read takes a lock, which made it four times slower.
   if (!glfwInit()) return fail();
-  const Icon icon = desc.icon();
-  // The X server and the GL driver take a while to make the window: the
-  // labels' atlas is baked meanwhile, on another core.
-  const float scale = monitor_scale();
-  std::future<BakedFonts> baking = std::async(std::launch::async, [scale] {
-    BakedFonts baked{std::make_unique<ImFontAtlas>(), scale};
-    ui::bake_fonts(*baked.atlas, scale);
-    malloc_trim(0);  // the builder's scratch memory goes back to the system
-    return baked;
-  });
-  GLFWwindow* window = open_window(app_name, desc, icon);
+  // GLFW keeps its own copy of the icon's pixels.
+  GLFWwindow* window = open_window(app_name, desc, desc.icon());
   if (!window) {
-    baking.wait();
     glfwTerminate();
     return fail();
   }
   {
-    Toolkit toolkit(window, baking.get());
+    Toolkit toolkit(window);
     std::unique_ptr<Application> app = factory(window);
     Accessibility accessibility(window, app_name, desc.title);
     run_frames(window, toolkit, *app, accessibility);

@@ -16,6 +16,7 @@ namespace {
 
 // Latin-1: the fixed texts use nothing else.
 constexpr ImWchar LABEL_RANGES[] = {0x0020, 0x00FF, 0};
+constexpr ImWchar BLANK_RANGES[] = {0x0020, 0x0020, 0};
 
 struct Fonts {
   float scale = 1;
@@ -47,7 +48,12 @@ void set_font_services(TextureService* textures) {
   fonts().textures = textures;
 }
 
-void bake_fonts(ImFontAtlas& atlas, float scale) {
+namespace {
+
+// Into the current context's atlas, then to the texture service; the CPU copy
+// is freed after the upload.
+void build(float scale, const ImWchar* ranges) {
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
   atlas.Clear();
   atlas.Flags |= ImFontAtlasFlags_NoMouseCursors;
   for (const int size : FONT_SIZES) {
@@ -61,19 +67,13 @@ void bake_fonts(ImFontAtlas& atlas, float scale) {
     const std::span<const unsigned char> data = main_font_data();
     atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(data.data()),
                                static_cast<int>(data.size()), static_cast<float>(size) * scale,
-                               &cfg, LABEL_RANGES);
+                               &cfg, ranges);
     atlas.ConfigData.back().FontDataOwnedByAtlas = false;
   }
   atlas.Build();
-}
 
-void upload_fonts(float scale) {
   Fonts& f = fonts();
   IM_ASSERT(f.textures && "set_font_services first");
-  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-  IM_ASSERT(atlas.Fonts.Size == static_cast<int>(std::size(FONT_SIZES)) && "bake_fonts first");
-  // Asked for pixels it no longer has, the atlas would quietly bake again.
-  IM_ASSERT((atlas.TexPixelsAlpha8 || atlas.TexPixelsRGBA32) && "the baked pixels are gone");
   f.scale = scale;
   for (std::size_t i = 0; i < std::size(FONT_SIZES); ++i)
     f.labels[i] = atlas.Fonts[static_cast<int>(i)];
@@ -94,9 +94,14 @@ void upload_fonts(float scale) {
   atlas.ClearTexData();
 }
 
+}  // namespace
+
 void build_fonts(float scale) {
-  bake_fonts(*ImGui::GetIO().Fonts, scale);
-  upload_fonts(scale);
+  build(scale, LABEL_RANGES);
+}
+
+void build_blank_fonts(float scale) {
+  build(scale, BLANK_RANGES);
 }
 
 void release_fonts() {

@@ -17,15 +17,12 @@ std::span<const unsigned char> main_font_data();
 // Where the atlas goes; must outlive the fonts or the next call.
 void set_font_services(TextureService* textures);
 
-// Bakes the labels' atlas for `scale` into `atlas`. It needs no Dear ImGui
-// context, so it may run on any thread (the shell bakes while the window is
-// being made).
-void bake_fonts(ImFontAtlas& atlas, float scale);
-// Hands the current context's atlas, baked for `scale`, to the texture
-// service; the CPU copy is freed after the upload.
-void upload_fonts(float scale);
-// Both, into the current context's atlas.
+// Bakes the labels' atlas for `scale` into the current context's atlas and
+// hands it to the texture service; the CPU copy is freed after the upload.
 void build_fonts(float scale);
+// The same fonts with no glyph but the space: enough for Dear ImGui to begin
+// a frame that draws no text, at a fraction of the labels' cost.
+void build_blank_fonts(float scale);
 // Returns the texture (before the renderer goes away).
 void release_fonts();
 
