@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -115,20 +116,31 @@ void BM_ColdText(benchmark::State& st) {
 BENCHMARK(BM_ColdText)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The frame thread's first use of each warmed script after the start-up
-// work, as the window does it: that work done on a worker in a font map of
-// its own (0) or in the frame thread's (1). One fresh process a measurement
+// work, as the window does it: that work done on a worker, the line of
+// scripts laid out in a font map of its own (0) or in the frame thread's (1),
+// or only its fonts chosen in the frame thread's, the faces left unopened
+// (2, what the program does). One fresh process a measurement
 // (scripts/measure-cold-paste runs them); the time is the longest of the
 // frames that type one character of each script into the input box.
 void BM_FirstScriptFrame(benchmark::State& st) {
   using Clock = std::chrono::steady_clock;
   std::thread([&] {
-    const auto warm = [] {
+    const auto lay_out = [] {
       text::TextLayout l;
       l.configure(13, 0, false);
       l.set_text(text::fonts::WARM_TEXT);
       benchmark::DoNotOptimize(l.height());
     };
-    st.range(0) ? text::fonts::with_frame_font_map(warm) : text::fonts::with_private_font_map(warm);
+    switch (st.range(0)) {
+      case 0:
+        text::fonts::with_private_font_map(lay_out);
+        break;
+      case 1:
+        text::fonts::with_frame_font_map(lay_out);
+        break;
+      default:
+        text::fonts::with_frame_font_map([] { text::fonts::choose_fonts(13); });
+    }
   }).join();
   Harness h;
   h.read_back = false;
@@ -146,11 +158,12 @@ void BM_FirstScriptFrame(benchmark::State& st) {
     }
     st.SetIterationTime(longest);
   }
-  st.SetLabel(st.range(0) ? "frame's map" : "own map");
+  st.SetLabel(std::array{"own map", "frame's map", "fonts chosen"}[st.range(0)]);
 }
 BENCHMARK(BM_FirstScriptFrame)
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -167,8 +180,8 @@ std::string cold_emoji() {
   return s;
 }
 
-// A paste of 250 distinct colour emoji into the input box, their face opened
-// (as the start-up worker does) but no glyph of them drawn yet: every frame
+// A paste of 250 distinct colour emoji into the input box, their font chosen
+// (as the start-up worker does) but not opened: every frame
 // from the paste to the frame that shows their picture, as the loop draws
 // them (one each time the worker wakes it). The time is the longest of those
 // frames; "frames" counts them and "shown_ms" is the wait until the picture.
@@ -179,12 +192,7 @@ void BM_ColdPasteFrame(benchmark::State& st) {
   Harness h;
   h.read_back = false;
   h.state.screen = app::Screen::Main;
-  {
-    text::TextLayout warm;  // the face found and opened, nothing painted
-    warm.configure(13, 0, false);
-    warm.set_text("\U0001F600\U0001F44D\U0001F3FD");
-    benchmark::DoNotOptimize(warm.height());
-  }
+  text::fonts::choose_fonts(13);
   std::atomic<int> wakes{0};
   if (st.range(0)) ui::set_text_box_worker([&] { wakes.fetch_add(1); });
   h.frames(2);

@@ -5,8 +5,11 @@
 // scripts as they do for Latin.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <set>
 
+#include "font_map.hpp"
 #include "text_edit.hpp"
 
 namespace {
@@ -269,6 +272,36 @@ TEST(TextLayout, HitTestingPicksTheNearerEdge) {
   EXPECT_EQ(l.hit(w * 6.8f, 5), 7u);
   EXPECT_EQ(l.hit(1000, 5), 11u);
   EXPECT_EQ(l.hit(-5, 5), 0u);
+}
+
+// Font files this process has mapped, other than the program's own face.
+std::set<std::string> mapped_fallback_faces() {
+  std::set<std::string> faces;
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    const std::size_t slash = line.find('/');
+    if (slash == std::string::npos) continue;
+    const std::string path = line.substr(slash);
+    const std::string ext = path.substr(path.find_last_of('.') + 1);
+    if ((ext == "ttf" || ext == "ttc" || ext == "otf" || ext == "otc") &&
+        path.find("Hack") == std::string::npos)
+      faces.insert(path);
+  }
+  return faces;
+}
+
+// The start-up chooses every script's font without opening one: a face
+// costs resident memory from its first use, and most people write one
+// script. A text in those scripts then opens them.
+TEST(FontMap, ChoosingFontsOpensNoFace) {
+  const std::set<std::string> before = mapped_fallback_faces();  // none, run alone
+  text::fonts::choose_fonts(13);
+  EXPECT_EQ(mapped_fallback_faces(), before);
+  text::TextLayout l;
+  l.configure(13, 0, false);
+  l.set_text(text::fonts::WARM_TEXT);
+  EXPECT_GT(l.height(), 0);
+  EXPECT_GE(mapped_fallback_faces().size(), 3u) << "Arabic, CJK and emoji at least";
 }
 
 }  // namespace

@@ -38,18 +38,14 @@ int add_app_font(std::span<const unsigned char> font) {
 int start_up(std::span<const unsigned char> font, float scale) {
   FcInit();
   const int fd = add_app_font(font);
-  // Laid out, not painted: the faces are found and opened, their glyphs are
-  // drawn when a box first needs them. In the frame thread's own map, which
-  // it takes over once this is done: a map of this thread's own would leave
-  // the frame thread to open every face and fallback list again at its first
-  // use of each script.
-  fonts::with_frame_font_map([scale] {
-    PangoText layout;
-    layout.configure(13 * scale, 0, false);
-    layout.set_text(fonts::WARM_TEXT);
-    layout.height();
-  });
-  // Fontconfig's parsing and the layout's scratch leave about 0.8 MB free
+  // Each script's font is chosen, and fontconfig sorts the fallback lists
+  // for that: the slow part of a script's first use. In the frame thread's
+  // own map, which it takes over once this is done. The faces themselves are
+  // opened by the first text that needs them, 2-12 ms in that text's frame:
+  // opened here they stayed resident, about 10 MB, for people who never
+  // write those scripts.
+  fonts::with_frame_font_map([scale] { fonts::choose_fonts(13 * scale); });
+  // Fontconfig's parsing and the sorting's scratch leave memory free
   // in this thread's heap, which would stay resident for nothing.
   malloc_trim(0);
   return fd;

@@ -3,6 +3,7 @@
 #include <pango/pangocairo.h>
 
 #include <atomic>
+#include <cstring>
 
 namespace text::fonts {
 namespace {
@@ -68,6 +69,19 @@ void with_frame_font_map(const std::function<void()>& work) {
   work();
   t_private = nullptr;
   g_map.store(m, std::memory_order_release);
+}
+
+void choose_fonts(float px) {
+  PangoContext* ctx = pango_font_map_create_context(font_map());
+  PangoFontDescription* d = font_description(px);
+  pango_context_set_font_description(ctx, d);
+  // Itemising picks each run's font by coverage, which fontconfig's cache
+  // answers; only shaping would open the files.
+  GList* items =
+      pango_itemize(ctx, WARM_TEXT, 0, static_cast<int>(std::strlen(WARM_TEXT)), nullptr, nullptr);
+  g_list_free_full(items, [](gpointer item) { pango_item_free(static_cast<PangoItem*>(item)); });
+  pango_font_description_free(d);
+  g_object_unref(ctx);
 }
 
 void release_font_map() {

@@ -13,8 +13,8 @@ namespace text::fonts {
 // The family every box asks for first; fontconfig supplies the rest.
 inline constexpr const char* FAMILY = "Hack";
 
-// One line of the scripts a message is most often written in, laid out by
-// the start-up work so their faces are found and opened before anyone types.
+// One line of the scripts a message is most often written in, whose fonts the
+// start-up work chooses before anyone types.
 inline constexpr const char* WARM_TEXT =
     "Latin \u00e9 \u0391\u03b2 \u0416\u044f \u0633\u0644\u0627\u0645 \u05e9\u05dc\u05d5\u05dd "
     "\u0928\u092e\u0938\u094d\u0924\u0947 \u0e2a\u0e27\u0e31\u0e2a \u4f60\u597d \uc548\ub155 "
@@ -26,6 +26,10 @@ inline constexpr const char* WARM_TEXT =
 PangoFontMap* font_map();
 // FAMILY at `px` pixels; freed by the caller with pango_font_description_free.
 PangoFontDescription* font_description(float px);
+
+// Chooses FAMILY's fonts at `px` for each script of WARM_TEXT, as a layout
+// would, without opening them.
+void choose_fonts(float px);
 
 void with_private_font_map(const std::function<void()>& work);
 // Makes the frame thread's font map and runs `work` with it, so the faces
