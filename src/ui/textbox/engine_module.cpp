@@ -42,8 +42,8 @@ int start_up(std::span<const unsigned char> font, float scale) {
   // for that: the slow part of a script's first use. In the frame thread's
   // own map, which it takes over once this is done. The faces themselves are
   // opened by the first text that needs them, 2-12 ms in that text's frame:
-  // opened here they stayed resident, about 10 MB, for people who never
-  // write those scripts.
+  // opened here, about 10 MB of them would stay resident for people who
+  // never write those scripts.
   fonts::with_frame_font_map([scale] { fonts::choose_fonts(13 * scale); });
   // Fontconfig's parsing and the sorting's scratch leave memory free
   // in this thread's heap, which would stay resident for nothing.
