@@ -2,7 +2,6 @@
 // Latin-1 range.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <set>
 
 #include "cipher.hpp"

@@ -156,7 +156,6 @@ struct Toolkit {
   GlTextures textures;
   TextStart text_start{ui::main_font_data()};
   float scale = 1;
-  bool labels_built = false;
 
   explicit Toolkit(GLFWwindow* window) : scale(content_scale(window)) {
     IMGUI_CHECKVERSION();
@@ -178,7 +177,7 @@ struct Toolkit {
     // Safe from any thread: it wakes the loop blocked in wait_for_events.
     ui::set_text_box_worker([] { glfwPostEmptyEvent(); });
     // The splash begins empty, so the first frame draws no text and needs no
-    // labels: they are baked before the second.
+    // labels: they are baked once it is out.
     ui::build_blank_fonts(scale);
     ui::setup_style();
   }
@@ -192,12 +191,6 @@ struct Toolkit {
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
     ImGui::DestroyContext();
-  }
-
-  // Before every frame but the first.
-  void build_labels() {
-    if (std::exchange(labels_built, true)) return;
-    ui::build_fonts(scale);
   }
 
   // Fonts follow the window to a display of another scale.
@@ -269,7 +262,6 @@ void run_frames(GLFWwindow* window, Toolkit& toolkit, Application& app,
     last_frame = Clock::now();
 
     app.advance();
-    if (!first) toolkit.build_labels();
     toolkit.follow_scale(window);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
@@ -282,6 +274,7 @@ void run_frames(GLFWwindow* window, Toolkit& toolkit, Application& app,
     if (std::exchange(first, false)) {
       toolkit.text_start.start(toolkit.scale);
       app.first_frame_shown();
+      ui::build_fonts(toolkit.scale);  // the workers above run meanwhile
     }
   }
 }

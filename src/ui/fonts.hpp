@@ -7,8 +7,6 @@
 
 #include "ui_services.hpp"
 
-struct ImFontAtlas;
-
 namespace ui {
 
 // The built-in font's file.
